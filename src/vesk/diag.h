@@ -1,0 +1,83 @@
+/*
+ * diag.h - error and debug reports on standard error, and check-and-bail.
+ *
+ * Every operation here is a macro so that the report names the file and line
+ * of the place that used it, and so that the checks can jump to the `error`
+ * label of the function they stand in.  The header holds no functions and no
+ * state; it compiles as C and as C++.
+ *
+ * Report formats (each one a single fprintf to stderr):
+ *   error: "[ERROR] (<file>:<line>: errno: <strerror(errno) or None>) <message>\n"
+ *   debug: "DEBUG <file>:<line>: <message>\n"
+ *
+ * The message is always a string literal written at the site; it is pasted
+ * into the format, so its printf conversions take the further arguments.
+ *
+ * A function that uses DIAG_CHECK, DIAG_CHECK_MEM or DIAG_SENTINEL has one
+ * label `error:` at the end of its body: the success path returns before it,
+ * and the code after it releases what the function acquired and makes the
+ * failure return.  In C++ no initialised declaration may stand between a
+ * check and the label, so declare locals at the top of the function.
+ */
+#ifndef VESK_DIAG_H
+#define VESK_DIAG_H
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+/* Text of the current errno, "None" when it is 0. */
+#define DIAG_ERRNO_TEXT() (errno == 0 ? "None" : strerror(errno))
+
+/*
+ * DIAG_ERROR(fmt, ...): one error report.  errno is read before anything is
+ * written and is left as it was afterwards (the write itself may not disturb
+ * it), and the flow of control goes on.
+ */
+#define DIAG_ERROR(M, ...)                                                  \
+    do {                                                                    \
+        int diag_saved_errno_ = errno;                                      \
+        const char *diag_errno_text_ = DIAG_ERRNO_TEXT();                   \
+        fprintf(stderr, "[ERROR] (%s:%d: errno: %s) " M "\n", __FILE__,     \
+                __LINE__, diag_errno_text_, ##__VA_ARGS__);                 \
+        errno = diag_saved_errno_;                                          \
+    } while (0)
+
+/* DIAG_DEBUG(fmt, ...): one debug report; errno is left as it was. */
+#define DIAG_DEBUG(M, ...)                                                  \
+    do {                                                                    \
+        int diag_saved_errno_ = errno;                                      \
+        fprintf(stderr, "DEBUG %s:%d: " M "\n", __FILE__, __LINE__,         \
+                ##__VA_ARGS__);                                             \
+        errno = diag_saved_errno_;                                          \
+    } while (0)
+
+/*
+ * DIAG_CHECK(cond, fmt, ...): when cond is false, one error report, errno
+ * set to 0, and a jump to the enclosing function's `error` label.  When cond
+ * is true, nothing happens.
+ */
+#define DIAG_CHECK(A, M, ...)                                               \
+    do {                                                                    \
+        if (!(A)) {                                                         \
+            DIAG_ERROR(M, ##__VA_ARGS__);                                   \
+            errno = 0;                                                      \
+            goto error;                                                     \
+        }                                                                   \
+    } while (0)
+
+/* DIAG_CHECK_MEM(p): a null pointer is reported as "Out of memory.". */
+#define DIAG_CHECK_MEM(A) DIAG_CHECK((A), "Out of memory.")
+
+/*
+ * DIAG_SENTINEL(fmt, ...): always reports, clears errno and jumps to
+ * `error`.  It marks a branch that valid input never takes.
+ */
+#define DIAG_SENTINEL(M, ...)                                               \
+    do {                                                                    \
+        DIAG_ERROR(M, ##__VA_ARGS__);                                       \
+        errno = 0;                                                          \
+        goto error;                                                         \
+    } while (0)
+
+#endif /* VESK_DIAG_H */

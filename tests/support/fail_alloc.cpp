@@ -1,0 +1,75 @@
+// fail_alloc.cpp - the counting wrappers behind fail_alloc.h.
+#include "fail_alloc.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+void *__real_malloc(size_t size);
+void *__real_calloc(size_t n, size_t size);
+void *__real_realloc(void *p, size_t size);
+void *__wrap_malloc(size_t size);
+void *__wrap_calloc(size_t n, size_t size);
+void *__wrap_realloc(void *p, size_t size);
+}
+
+namespace {
+
+long fail_at = 0;    // 0: disarmed
+bool fail_sticky = false;
+long seen = 0;
+long refused = 0;
+
+// True when this allocation is to fail.
+bool refuse()
+{
+    if (fail_at == 0) return false;
+    ++seen;
+    if (seen == fail_at || (fail_sticky && seen > fail_at)) {
+        ++refused;
+        errno = ENOMEM;
+        return true;
+    }
+    return false;
+}
+
+// Arms from VESK_FAIL_ALLOC before main runs.
+__attribute__((constructor)) void arm_from_environment()
+{
+    const char *setting = std::getenv("VESK_FAIL_ALLOC");
+    if (setting == nullptr || *setting == '\0') return;
+    char *end = nullptr;
+    long k = std::strtol(setting, &end, 10);
+    if (k > 0) fail_alloc_arm(k, end != nullptr && *end == '+');
+}
+
+} // namespace
+
+extern "C" {
+
+void fail_alloc_arm(long k, int sticky)
+{
+    fail_at = k;
+    fail_sticky = sticky != 0;
+    seen = 0;
+    refused = 0;
+}
+
+void fail_alloc_disarm(void)
+{
+    fail_at = 0;
+    fail_sticky = false;
+}
+
+long fail_alloc_seen(void) { return seen; }
+
+long fail_alloc_refused(void) { return refused; }
+
+void *__wrap_malloc(size_t size) { return refuse() ? nullptr : __real_malloc(size); }
+
+void *__wrap_calloc(size_t n, size_t size) { return refuse() ? nullptr : __real_calloc(n, size); }
+
+void *__wrap_realloc(void *p, size_t size) { return refuse() ? nullptr : __real_realloc(p, size); }
+}
