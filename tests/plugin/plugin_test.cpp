@@ -1,0 +1,298 @@
+// plugin_test.cpp - the text plug-in libtextfx and its loader check
+// plugin_check: the whole run from a project-like directory, the failure
+// paths with faulty stand-in plug-ins, the plug-in functions called
+// in-process, and the plug-in's dynamic symbol table.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "capture.h"
+#include "run_program.h"
+
+using namespace vesk_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kReport = "suites/plugin_check\\.cpp";
+
+// An error report of plugin_check with any errno text.
+std::string any_errno_report(const std::string &message_pattern)
+{
+    return "\\[ERROR\\] \\(" + kReport + ":[0-9]+: errno: [^)\n]*\\) " + message_pattern + "\n";
+}
+
+// A scratch directory laid out like the project root: build/plugin_check
+// (a link to the built program) and, when given, build/libtextfx.so.
+struct ProjectDir {
+    TempDir dir;
+    ProjectDir()
+    {
+        fs::create_directory(fs::path(dir.path()) / "build");
+        fs::create_symlink(build_path("plugin_check"), fs::path(dir.path()) / "build/plugin_check");
+    }
+    fs::path plugin() const { return fs::path(dir.path()) / "build/libtextfx.so"; }
+    void link_plugin(const std::string &module) const { fs::create_symlink(module, plugin()); }
+    ProgramResult run() const
+    {
+        RunOptions options;
+        options.cwd = dir.path();
+        return run_program("./build/plugin_check", options);
+    }
+};
+
+std::string running_lines() { return "----\nRUNNING: ./build/plugin_check\n"; }
+
+} // namespace
+
+TEST(PluginCheck, RunFromRootPrintsTheSevenLines)
+{
+    ProjectDir root;
+    root.link_plugin(build_path("libtextfx.so"));
+    ProgramResult result = root.run();
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+    EXPECT_EQ(result.out, running_lines() +
+                              "A STRING: Hello, Tesrin\n"
+                              "HELLO, TESRIN\n"
+                              "hello, tesrin\n"
+                              "ALL TESTS PASSED\n"
+                              "Tests  run: 1\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+// Each row puts one kind of plug-in (or none) at build/libtextfx.so.
+struct FailureCase {
+    const char *name;
+    std::string module;      // a module to link in; empty: none
+    std::string file_text;   // otherwise, when not empty: a plain file with this text
+    std::string out;         // standard output after the RUNNING lines
+    std::string err_pattern; // the whole of standard error
+};
+
+TEST(PluginCheck, FailureTable)
+{
+    const std::string fixtures = PLUGIN_FIXTURE_DIR;
+    const std::string open_failed =
+        error_report_pattern(kReport, "None", "Failed to open the library to test.");
+    const std::vector<FailureCase> cases = {
+        {"no plug-in", "", "", "FAILED: Failed to open the library to test.\nTests  run: 1\n",
+         open_failed},
+        {"not a shared object", "", "just text\n",
+         "FAILED: Failed to open the library to test.\nTests  run: 1\n", open_failed},
+        {"fail_on_purpose returns 0", fixtures + "/fixture_fail_returns_zero.so", "",
+         "A STRING: Hello, Tesrin\nHELLO, TESRIN\nhello, tesrin\n"
+         "FAILED: fail_on_purpose should fail.\nTests  run: 1\n",
+         any_errno_report("Function fail_on_purpose return 0 for data: Hello") +
+             error_report_pattern(kReport, "None", "fail_on_purpose should fail.")},
+        {"no lowercase", fixtures + "/fixture_without_lowercase.so", "",
+         "A STRING: Hello, Tesrin\nHELLO, TESRIN\nFAILED: lowercase failed.\nTests  run: 1\n",
+         any_errno_report("Did not find lowercase function in the library build/libtextfx\\.so: "
+                          "[^\n]*undefined symbol: lowercase") +
+             error_report_pattern(kReport, "None", "lowercase failed.")},
+    };
+    for (const FailureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir root;
+        if (!c.module.empty()) {
+            root.link_plugin(c.module);
+        } else if (!c.file_text.empty()) {
+            std::ofstream(root.plugin()) << c.file_text;
+        }
+        ProgramResult result = root.run();
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+        EXPECT_EQ(result.out, running_lines() + c.out);
+        EXPECT_TRUE(std::regex_match(result.err, std::regex(c.err_pattern)))
+            << "stderr:\n" << result.err << "pattern:\n" << c.err_pattern;
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+// The built plug-in, opened in this process.
+class TextfxFunctions : public ::testing::Test {
+  protected:
+    typedef int (*lib_function)(const char *data, int length);
+
+    void SetUp() override
+    {
+        lib_ = dlopen(build_path("libtextfx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib_, nullptr) << dlerror();
+    }
+    void TearDown() override
+    {
+        if (lib_ != nullptr) {
+            EXPECT_EQ(dlclose(lib_), 0);
+        }
+    }
+    lib_function function(const char *name)
+    {
+        void *symbol = dlsym(lib_, name);
+        EXPECT_NE(symbol, nullptr) << dlerror();
+        return reinterpret_cast<lib_function>(symbol);
+    }
+    // Calls fn and returns what it printed; its result goes to rc.
+    std::string call(lib_function fn, const char *text, int length, int &rc)
+    {
+        std::pair<std::string, std::string> output = capture_output([&] { rc = fn(text, length); });
+        EXPECT_EQ(output.second, "") << "the plug-in writes nothing to standard error";
+        return output.first;
+    }
+
+  private:
+    void *lib_ = nullptr;
+};
+
+TEST_F(TextfxFunctions, CaseMappingOverLengths)
+{
+    // Bytes after the terminator show whether a long length reads past it.
+    static const char text[] = "hello, Tesrin\0XYZ";
+    struct Row {
+        int length;
+        const char *upper;
+        const char *lower;
+    };
+    const Row rows[] = {
+        {13, "HELLO, TESRIN\n", "hello, tesrin\n"}, // the whole text
+        {5, "HELLO\n", "hello\n"},                  // shorter than the text
+        {8, "HELLO, T\n", "hello, t\n"},
+        {1, "H\n", "h\n"},
+        {0, "\n", "\n"},
+        {-1, "\n", "\n"},
+        {INT_MIN, "\n", "\n"},
+        {14, "HELLO, TESRIN\n", "hello, tesrin\n"}, // longer: stops at the terminator
+        {17, "HELLO, TESRIN\n", "hello, tesrin\n"},
+        {INT_MAX, "HELLO, TESRIN\n", "hello, tesrin\n"},
+    };
+    lib_function upper = function("uppercase");
+    lib_function lower = function("lowercase");
+    ASSERT_TRUE(upper != nullptr && lower != nullptr);
+    for (const Row &row : rows) {
+        SCOPED_TRACE("length " + std::to_string(row.length));
+        int rc = -7;
+        EXPECT_EQ(call(upper, text, row.length, rc), row.upper);
+        EXPECT_EQ(rc, 0);
+        rc = -7;
+        EXPECT_EQ(call(lower, text, row.length, rc), row.lower);
+        EXPECT_EQ(rc, 0);
+    }
+}
+
+TEST_F(TextfxFunctions, OnlyAsciiLettersChangeCase)
+{
+    // Every byte value but the terminator, in one text.
+    std::string all;
+    for (int byte = 1; byte < 256; byte++) all += static_cast<char>(byte);
+    std::string upper_expected = all, lower_expected = all;
+    for (char &c : upper_expected) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    for (char &c : lower_expected) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    int length = static_cast<int>(all.size());
+    int rc = -7;
+    EXPECT_EQ(call(function("uppercase"), all.c_str(), length, rc), upper_expected + "\n");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(call(function("lowercase"), all.c_str(), length, rc), lower_expected + "\n");
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(TextfxFunctions, PrintAMessageIgnoresTheLength)
+{
+    lib_function print = function("print_a_message");
+    ASSERT_TRUE(print != nullptr);
+    for (int length : {13, 0, -5, 1000}) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        int rc = -7;
+        EXPECT_EQ(call(print, "Hello, Tesrin", length, rc), "A STRING: Hello, Tesrin\n");
+        EXPECT_EQ(rc, 0);
+    }
+    // The text is an argument, never a format.
+    int rc = -7;
+    EXPECT_EQ(call(print, "100% %s %d", 10, rc), "A STRING: 100% %s %d\n");
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(TextfxFunctions, FailOnPurposeAlwaysReturnsOneAndWritesNothing)
+{
+    lib_function fail = function("fail_on_purpose");
+    ASSERT_TRUE(fail != nullptr);
+    struct Args {
+        const char *text;
+        int length;
+    };
+    for (Args args : {Args{"Hello", 5}, Args{"", 0}, Args{nullptr, -1}, Args{"x", INT_MAX}}) {
+        int rc = -7;
+        EXPECT_EQ(call(fail, args.text, args.length, rc), "");
+        EXPECT_EQ(rc, 1);
+    }
+}
+
+TEST_F(TextfxFunctions, NullTextFailsWithoutWriting)
+{
+    for (const char *name : {"print_a_message", "uppercase", "lowercase"}) {
+        SCOPED_TRACE(name);
+        int rc = -7;
+        EXPECT_EQ(call(function(name), nullptr, 5, rc), "");
+        EXPECT_EQ(rc, -1);
+    }
+}
+
+namespace {
+
+// Runs a binutils tool on the built plug-in and returns its standard output.
+std::string inspect_plugin(const std::string &tool, const std::vector<std::string> &args)
+{
+    std::vector<std::string> all = args;
+    all.push_back(build_path("libtextfx.so"));
+    ProgramResult result = run_program(tool, all);
+    EXPECT_TRUE(result.exited && result.status == 0) << tool << ": " << result.err;
+    return result.out;
+}
+
+} // namespace
+
+TEST(TextfxModule, ExportsExactlyTheFourFunctions)
+{
+    // Lines of nm -D --defined-only: "<address> <type> <name>".
+    std::istringstream lines(inspect_plugin(VESK_NM, {"-D", "--defined-only"}));
+    std::set<std::string> names;
+    std::string address, type, name;
+    while (lines >> address >> type >> name) {
+        EXPECT_EQ(type, "T") << name << " is not a function in the text section";
+        names.insert(name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"fail_on_purpose", "lowercase", "print_a_message",
+                                            "uppercase"}));
+}
+
+TEST(TextfxModule, NeedsOnlyLibc)
+{
+    // NEEDED entries of the dynamic section, from objdump -p.
+    std::istringstream lines(inspect_plugin(VESK_OBJDUMP, {"-p"}));
+    std::string line;
+    std::vector<std::string> needed;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string key, value;
+        if (words >> key >> value && key == "NEEDED") needed.push_back(value);
+    }
+    ASSERT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    for (const std::string &library : needed) {
+        if (library == "libc.so.6") continue;
+        // A sanitizer build links its runtimes into every module as well.
+        bool sanitizer_runtime = library.rfind("libasan.so", 0) == 0 ||
+                                 library.rfind("libubsan.so", 0) == 0;
+        EXPECT_TRUE(VESK_SANITIZED && sanitizer_runtime) << "needs " << library;
+    }
+}
