@@ -1,0 +1,226 @@
+// The five table programs: each run must write exactly its table to standard
+// output, nothing to standard error, and exit 0.  Where a table is listed in
+// full it is compared with that listing; the long tables are rebuilt here
+// from their formats and values, and their published rows are checked too,
+// so a format mistyped in both places still shows.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+using vesk_test::build_path;
+using vesk_test::ProgramResult;
+using vesk_test::run_program;
+using vesk_test::split_lines;
+
+namespace {
+
+__attribute__((format(printf, 1, 2))) std::string format(const char *fmt, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, fmt);
+    int length = vsnprintf(buffer, sizeof(buffer), fmt, args);
+    va_end(args);
+    EXPECT_GE(length, 0);
+    EXPECT_LT(length, (int)sizeof(buffer));
+    return std::string(buffer);
+}
+
+ProgramResult run_clean(const std::string &name)
+{
+    ProgramResult result = run_program(build_path(name));
+    EXPECT_TRUE(result.exited) << name << " ended by signal " << result.signal;
+    EXPECT_EQ(result.status, 0) << name;
+    EXPECT_EQ(result.err, "") << name;
+    return result;
+}
+
+} // namespace
+
+TEST(SignedTable, PrintsTheWholeTable)
+{
+    // clang-format off
+    const std::string expected =
+        " Signed Printf \n"
+        " Name   right   left   zero   right   left\n"
+        "      aligned aligned filled minimum minimum whatever\n"
+        " Specifier %10d %-10d %-.10d %10.3d %-10.3d %d\n"
+        " [        12] [12        ] [0000000012] [       012] [012       ] [12]\n"
+        " [2147483647] [2147483647] [2147483647] [2147483647] [2147483647] [2147483647]\n"
+        " [       130] [130       ] [0000000130] [       130] [130       ] [130]\n"
+        " [        82] [82        ] [0000000082] [       082] [082       ] [82]\n"
+        " [      0x82] [0x82      ] [0x0000000082] [     0x082] [0x082     ] [0x82]\n"
+        " [       -12] [-12       ] [-0000000012] [      -012] [-012      ] [-12]\n"
+        "\n"
+        " Specifier %20lld %-20lld %-.20lld\n"
+        " [ 9223372036854775807] [9223372036854775807 ] [09223372036854775807]\n"
+        " %20.3lld %-20.3lld %lld\n"
+        " [ 9223372036854775807] [9223372036854775807 ] [9223372036854775807]\n"
+        "\n"
+        "Powers of 2: 2^0, 2^2, 2^4, 2^6, 2^8, 2^10\n"
+        " [     1] [1     ] [000001] [   001] [001   ] [1]\n"
+        " [     4] [4     ] [000004] [   004] [004   ] [4]\n"
+        " [    16] [16    ] [000016] [   016] [016   ] [16]\n"
+        " [    64] [64    ] [000064] [   064] [064   ] [64]\n"
+        " [   256] [256   ] [000256] [   256] [256   ] [256]\n"
+        " [  1024] [1024  ] [001024] [  1024] [1024  ] [1024]\n"
+        "\n"
+        "Powers of 9: 9^1, 9^2, 9^3, 9^4\n"
+        " [     9] [9     ] [000009] [   009] [009   ] [9]\n"
+        " [    81] [81    ] [000081] [   081] [081   ] [81]\n"
+        " [   729] [729   ] [000729] [   729] [729   ] [729]\n"
+        " [  6561] [6561  ] [006561] [  6561] [6561  ] [6561]\n"
+        " [ 59049] [59049 ] [059049] [ 59049] [59049 ] [59049]\n";
+
+    ProgramResult result = run_clean("signed_table");
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(split_lines(result.out).size(), 30u);
+}
+
+TEST(NegativesTable, PrintsTwoComplementPatternsOfEveryRow)
+{
+    std::string expected = " Negative Numbers as Unsigned:\n";
+    const struct {
+        const char *label;
+        int value;
+    } fixed[] = {{"-O", 0}, {"-1", -1}, {"-2", -2}, {"-12", -12}};
+    for (const auto &row : fixed) {
+        unsigned int pattern = (unsigned int)row.value;
+        expected += format(" %s [%12o] [%12u] [%12x] [%12X]\n", row.label, pattern, pattern,
+                           pattern, pattern);
+    }
+    expected += "\n";
+    // clang-format on
+    for (int i = 0; i < 18; i++) {
+        unsigned int pattern = (unsigned int)-i;
+        expected += format(" -%d [%12o] [%12u] [%12x] [%12X]\n", i, pattern,
+                           pattern, pattern, pattern);
+    }
+    expected += "\n";
+
+    ProgramResult result = run_clean("negatives_table");
+    EXPECT_EQ(result.out, expected);
+
+    // The rows as published, to anchor the generated ones.
+    std::vector<std::string> lines = split_lines(result.out);
+    ASSERT_EQ(lines.size(), 25u);
+    // clang-format off
+    EXPECT_EQ(lines[1], " -O [           0] [           0] [           0] [           0]");
+    EXPECT_EQ(lines[2], " -1 [ 37777777777] [  4294967295] [    ffffffff] [    FFFFFFFF]");
+    EXPECT_EQ(lines[4], " -12 [ 37777777764] [  4294967284] [    fffffff4] [    FFFFFFF4]");
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], " -0 [           0] [           0] [           0] [           0]");
+    EXPECT_EQ(lines[8], " -2 [ 37777777776] [  4294967294] [    fffffffe] [    FFFFFFFE]");
+    EXPECT_EQ(lines[23], " -17 [ 37777777757] [  4294967279] [    ffffffef] [    FFFFFFEF]");
+    // clang-format on
+    EXPECT_EQ(lines[24], "");
+}
+
+TEST(PowersTable, PrintsPowersOfFourAndNineInFourBases)
+{
+    std::string expected = "Powers of 2: 2^0, 2^2, 2^4, 2^6, 2^8, 2^10\n";
+    unsigned long value = 1;
+    for (int row = 0; row < 32; row++, value *= 4) {
+        expected += format(" [%#12lo] [%12lu] [%#12lx] [%#12lX]\n", value,
+                           value, value, value);
+    }
+    expected += "\nPowers of 9: 9^1, 9^2, 9^3, 9^4\n";
+    expected += " Specifier %12lo %12lu %12lx %12lX\n";
+    value = 9;
+    for (int row = 0; row < 5; row++, value *= 9) {
+        expected += format(" [%#12lo] [%12lu] [%#12lx] [%#12lX]\n", value,
+                           value, value, value);
+    }
+
+    ProgramResult result = run_clean("powers_table");
+    EXPECT_EQ(result.out, expected);
+
+    std::vector<std::string> lines = split_lines(result.out);
+    ASSERT_EQ(lines.size(), 41u);
+    // 4^0 and 4^16, which exactly fills the octal field, and 4^17, which
+    // outgrows it; then the last row and the powers of 9 as published.
+    // clang-format off
+    EXPECT_EQ(lines[1], " [          01] [           1] [         0x1] [         0X1]");
+    EXPECT_EQ(lines[17], " [040000000000] [  4294967296] [ 0x100000000] [ 0X100000000]");
+    EXPECT_EQ(lines[18], " [0200000000000] [ 17179869184] [ 0x400000000] [ 0X400000000]");
+    EXPECT_EQ(lines[32], " [0400000000000000000000] [4611686018427387904] "
+                         "[0x4000000000000000] [0X4000000000000000]");
+    EXPECT_EQ(lines[33], "");
+    EXPECT_EQ(lines[36], " [         011] [           9] [         0x9] [         0X9]");
+    EXPECT_EQ(lines[40], " [     0163251] [       59049] [      0xe6a9] [      0XE6A9]");
+    // clang-format on
+}
+
+// The address between prefix and suffix in line, or "" when the line has
+// another shape or the address is not "0x" and lower-case hexadecimal
+// without leading zeros.
+static std::string bracketed_address(const std::string &line,
+                                     const std::string &prefix,
+                                     const std::string &suffix)
+{
+    if (line.size() <= prefix.size() + suffix.size() ||
+        line.compare(0, prefix.size(), prefix) != 0 ||
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return "";
+    }
+    std::string address =
+        line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+    if (address.size() < 3 || address.compare(0, 2, "0x") != 0 ||
+        address[2] == '0' ||
+        address.find_first_not_of("0123456789abcdef", 2) != std::string::npos) {
+        return "";
+    }
+    return address;
+}
+
+TEST(PointerTable, PrintsOneAddressTwoWays)
+{
+    ProgramResult result = run_clean("pointer_table");
+    std::vector<std::string> lines = split_lines(result.out);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "Pointer Output");
+    std::string as_pointer = bracketed_address(lines[2], " %p [", "] pointer");
+    std::string as_integer =
+        bracketed_address(lines[3], " %#lx [", "] using hex");
+    EXPECT_NE(as_pointer, "") << lines[2];
+    EXPECT_EQ(as_pointer, as_integer);
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(result.out.back(), '\n');
+}
+
+TEST(StringsTable, PrintsTheWholeTable)
+{
+    // clang-format off
+    const std::string expected =
+        "String output\n"
+        "Specifier Formatted Value\n"
+        "%s [Build an orderly tree Z] everything\n"
+        "%30s [       Build an orderly tree Z] everything right-aligned, field = 30\n"
+        "%.10s [Build an o] truncated to first 10 characters\n"
+        "%30.10s [                    Build an o] first 10 chars right-aligned, field=30\n"
+        "%-30.10s [Build an o                    ] first 10 chars left-aligned, field=30\n"
+        "\n"
+        "%*.*s [                    Build an o] use width & precision in argument list\n"
+        "\n"
+        "Sub-string output\n"
+        "%.7s [orderly] 3rd word (using array offset)\n"
+        "%.12s [orderly tree] 3rd and 4th words (using pointer arithmetic)\n"
+        "\n"
+        "Character output\n"
+        "%c [C] character\n"
+        "%10c [         C] character right-aligned, field=10\n"
+        "%-10c [C         ] character left-aligned, field=10\n"
+        "\n";
+    // clang-format on
+
+    ProgramResult result = run_clean("strings_table");
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(split_lines(result.out).size(), 19u);
+}
