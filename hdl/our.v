@@ -1,0 +1,3 @@
+module our;
+   initial begin $display("Hello World"); $finish; end
+endmodule
