@@ -1,0 +1,101 @@
+/*
+ * file_roundtrip - writes a scratch file, rewinds it and reads it back,
+ * twice: once character by character with fgetc, once a bounded number of
+ * characters with fscanf "%c".
+ *
+ * Technique: a write-rewind-read cycle on one stream opened for update, and
+ * telling why reading stopped: feof when the end of the file was reached,
+ * ferror when a read failed.  A loop that stops at a count instead never
+ * meets the end of the file, so neither is set.
+ *
+ * The scratch file is created exclusively ("x" in the mode, O_CREAT|O_EXCL
+ * underneath): an existing ./hello.txt belongs to someone else and is left
+ * alone, and the program reports that it could not open its file.
+ */
+#include <stdio.h>
+
+/*
+ * ReadFile - creates fname, writes a name into it, rewinds and reads back at
+ * most size - 1 and at most arr_size - 1 characters into name, terminates
+ * them and removes the file.  The loop always runs to that bound; a read at
+ * the end of the file stores nothing at its position.
+ * Returns 0 when reading reached the end of the file, 1 otherwise (the file
+ * could not be created, a read failed, or the bound came first).  When the
+ * file cannot be created, name is left as it was.
+ */
+int ReadFile(const char *fname, int size, char *name, int arr_size)
+{
+    int is_ok = 1;
+    FILE *fp = NULL;
+    int i = 0;
+    int rc_scanf = 0;
+
+    fp = fopen(fname, "w+x");
+    if (fp == NULL) {
+        perror("File opening failed");
+        return is_ok;
+    }
+
+    fwrite("Tesrin Pell\n", 1, 12, fp);
+    rewind(fp);
+
+    for (i = 0; i < size - 1 && i < arr_size - 1; i++) {
+        rc_scanf = fscanf(fp, "%c", &name[i]);
+        if (rc_scanf == 0) {
+            puts("rc_scanf=0");
+        }
+    }
+    if (arr_size > 0) {
+        name[i] = '\0';
+    }
+
+    if (ferror(fp)) {
+        puts("I/O error when reading");
+    } else if (feof(fp)) {
+        puts("End of file is reached successfully");
+        is_ok = 0;
+    }
+
+    fclose(fp);
+    remove(fname);
+    return is_ok;
+}
+
+int main(void)
+{
+    const char *fname = "./hello.txt";
+    int is_ok = 1;
+    FILE *fp = NULL;
+    int c = 0;
+    /* Empty until ReadFile fills it, so it prints as nothing when ReadFile
+     * cannot create its file. */
+    char name[100] = "";
+
+    fp = fopen(fname, "w+x");
+    if (fp == NULL) {
+        perror("File opening failed");
+        return is_ok;
+    }
+
+    fwrite("Hello, world!\n", 1, 14, fp);
+    rewind(fp);
+
+    while ((c = fgetc(fp)) != EOF) {
+        putchar(c);
+    }
+
+    if (ferror(fp)) {
+        puts("I/O error when reading");
+    } else if (feof(fp)) {
+        puts("End of file is reached successfully");
+        is_ok = 0;
+    }
+
+    fclose(fp);
+    remove(fname);
+
+    ReadFile("./hello.txt", 12, name, 100);
+    printf("name:%s\n", name);
+
+    return is_ok;
+}

@@ -1,0 +1,168 @@
+// file_roundtrip: the program in a fresh directory, beside an existing
+// ./hello.txt and where no file can be created; ReadFile called directly
+// with other bounds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "capture.h"
+#include "run_program.h"
+
+// The program's own function (programs/file_roundtrip.cpp, main renamed).
+int ReadFile(const char *fname, int size, char *name, int arr_size);
+
+namespace fs = std::filesystem;
+using vesk_test::build_path;
+using vesk_test::run_program;
+using vesk_test::TempDir;
+
+namespace {
+
+bool is_empty_dir(const std::string &path) { return fs::is_empty(path); }
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(FileRoundtrip, NormalRunLeavesNoFile)
+{
+    TempDir dir;
+    auto r = run_program(build_path("file_roundtrip"), {}, "", dir.path());
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Hello, world!\nEnd of file is reached successfully\nname:Tesrin Pell\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(is_empty_dir(dir.path()));
+}
+
+TEST(FileRoundtrip, ExistingFileIsLeftAlone)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/hello.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "someone else's notes\n";
+    }
+    auto r = run_program(build_path("file_roundtrip"), {}, "", dir.path());
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("File opening failed: ") + std::strerror(EEXIST) + "\n");
+    EXPECT_EQ(file_text(path), "someone else's notes\n");
+}
+
+TEST(FileRoundtrip, UncreatableFileWritesNothingToStandardOutput)
+{
+    // A read-only directory stops anyone but root; /proc stops root too.
+    TempDir dir;
+    std::string where = "/proc";
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+        where = dir.path();
+    }
+    auto r = run_program(build_path("file_roundtrip"), {}, "", where);
+    chmod(dir.path().c_str(), 0755);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("File opening failed: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+}
+
+// Runs ReadFile inside a fresh directory and hands back what it printed.
+struct ReadFileRun {
+    int result;
+    std::string out, err;
+    bool file_left;
+};
+
+ReadFileRun read_file_in(const TempDir &dir, int size, char *name, int arr_size)
+{
+    ReadFileRun run{};
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    auto [out, err] = vesk_test::capture_output(
+        [&] { run.result = ReadFile("./hello.txt", size, name, arr_size); });
+    run.file_left = fs::exists("hello.txt");
+    fs::current_path(previous);
+    run.out = out;
+    run.err = err;
+    return run;
+}
+
+TEST(ReadFile, TakesCharactersUpToTheBounds)
+{
+    struct Case {
+        int size, arr_size;
+        std::string name; // what the buffer holds up to its first NUL
+        int result;
+        std::string out;
+    };
+    const std::string eof = "End of file is reached successfully\n";
+    const std::vector<Case> cases = {
+        {12, 100, "Tesrin Pell", 1, ""},
+        {12, 5, "Tesr", 1, ""},
+        {1, 100, "", 1, ""},
+        {12, 1, "", 1, ""},
+        {13, 100, "Tesrin Pell\n", 1, ""},
+        // The 13th conversion meets the end of the file and stores nothing:
+        // the position keeps what the buffer held.
+        {14, 100, "Tesrin Pell\nZ", 0, eof},
+        {40, 100, std::string("Tesrin Pell\n") + std::string(27, 'Z'), 0, eof},
+        {0, 100, "", 1, ""},
+        {-5, 100, "", 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", arr_size " + std::to_string(c.arr_size));
+        TempDir dir;
+        char name[100];
+        std::memset(name, 'Z', sizeof name);
+        name[99] = '\0';
+        ReadFileRun run = read_file_in(dir, c.size, name, c.arr_size);
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(std::string(name), c.name);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_FALSE(run.file_left);
+    }
+}
+
+TEST(ReadFile, ZeroCapacityWritesNothing)
+{
+    TempDir dir;
+    char guard[2] = {'G', 'G'};
+    ReadFileRun run = read_file_in(dir, 12, guard, 0);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(guard[0], 'G');
+    EXPECT_EQ(guard[1], 'G');
+}
+
+TEST(ReadFile, ExistingFileIsLeftAloneAndNameUntouched)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/hello.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "keep me";
+    }
+    char name[100] = "before";
+    ReadFileRun run = read_file_in(dir, 12, name, 100);
+    EXPECT_EQ(run.result, 1);
+    EXPECT_STREQ(name, "before");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("File opening failed: ") + std::strerror(EEXIST) + "\n");
+    EXPECT_EQ(file_text(path), "keep me");
+}
+
+} // namespace
