@@ -1,0 +1,340 @@
+/*
+ * list_sorting.cpp - sorted insertion, bubble sort, natural merge sort and
+ * bottom-up merge sort of string lists.  See list_sorting.h for the
+ * contracts.
+ */
+#include "vesk/list_sorting.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "vesk/diag.h"
+
+/* Takes the first node out of a non-empty list and returns it, unlinked. */
+static ListNode *node_detach_first(List *list)
+{
+    ListNode *node = list->first;
+    list->first = node->next;
+    if (list->first) {
+        list->first->prev = NULL;
+    } else {
+        list->last = NULL;
+    }
+    list->count--;
+    node->next = NULL;
+    return node;
+}
+
+/* Links an unlinked node in as the new last node. */
+static void node_attach_last(List *list, ListNode *node)
+{
+    node->prev = list->last;
+    node->next = NULL;
+    if (list->last) {
+        list->last->next = node;
+    } else {
+        list->first = node;
+    }
+    list->last = node;
+    list->count++;
+}
+
+/* Moves the whole chain of a non-empty list from onto the end of to in one
+ * step; from is left empty.  An empty to takes the chain as it is. */
+static void chain_splice_last(List *to, List *from)
+{
+    if (to->last) {
+        to->last->next = from->first;
+        from->first->prev = to->last;
+    } else {
+        to->first = from->first;
+    }
+    to->last = from->last;
+    to->count += from->count;
+    from->first = NULL;
+    from->last = NULL;
+    from->count = 0;
+}
+
+void List_insert_sorted(List *list, char *string, int n, List_compare cmp)
+{
+    ListNode *cur = NULL;
+
+    if (list == NULL) {
+        puts("List_insert_sorted: list is NULL!");
+    }
+    if (n <= 1) {
+        puts("List_insert_sorted: string is too small!");
+        return;
+    }
+    if (list == NULL) {
+        return;
+    }
+    if (list->count == 0) {
+        List_push(list, string);
+        return;
+    }
+    for (cur = list->first; cur != NULL; cur = cur->next) {
+        if (cmp(cur->value, string) > 0) {
+            List_insert_prev(list, cur, string);
+            return;
+        }
+    }
+    List_push(list, string);
+}
+
+int List_bubble_sort(List *list, List_compare cmp)
+{
+    int numCompares = 0;
+
+    if (list == NULL || list->first == NULL) {
+        return 0;
+    }
+    /* After each pass every value behind the last exchange is in its final
+     * place, so the next pass stops just before that exchange. */
+    numCompares = list->count - 1;
+    while (numCompares > 0) {
+        ListNode *cur_node = list->first;
+        int last = 1;
+        for (int j = 1; j <= numCompares && cur_node->next != NULL; j++) {
+            ListNode *next_node = cur_node->next;
+            if (cmp(cur_node->value, next_node->value) > 0) {
+                char *tmp = cur_node->value;
+                cur_node->value = next_node->value;
+                next_node->value = tmp;
+                last = j;
+            }
+            cur_node = next_node;
+        }
+        numCompares = last - 1;
+    }
+    return 0;
+}
+
+int Split(List *list, List *list1, List *list2, List_compare cmp)
+{
+    ListNode *cur = NULL;
+    char *pre_value = NULL;
+    int flag = 1; /* true: the current run goes to list1, false: list2 */
+
+    if (list == NULL || list1 == NULL || list2 == NULL) {
+        puts("error! list or list1 or list2 is NULL");
+        return -1;
+    }
+    if (list1->count != 0 || list2->count != 0) {
+        puts("error! list1 or list2 is not empty");
+        return -1;
+    }
+    if (list->first == NULL || list->first->value == NULL) {
+        return 0;
+    }
+
+    cur = node_detach_first(list);
+    pre_value = cur->value;
+    node_attach_last(list1, cur);
+    /* Each node is taken out before it is compared with its predecessor
+     * and dealt after, so the comparison sees the lists as a move through
+     * List_shift and List_push would leave them. */
+    while (list->first != NULL && list->first->value != NULL) {
+        cur = node_detach_first(list);
+        if (cmp(pre_value, cur->value) > 0) {
+            flag = !flag; /* a run ends */
+        }
+        node_attach_last(flag ? list1 : list2, cur);
+        pre_value = cur->value;
+    }
+    return 0;
+}
+
+int Merge(List *list, List *list1, List *list2, List_compare cmp)
+{
+    int numSubFiles = 0;
+
+    if (list == NULL || list1 == NULL || list2 == NULL) {
+        puts("error! list or list1 or list2 is NULL");
+        return -1;
+    }
+    if (list->count != 0) {
+        puts("error! list is not empty");
+    }
+
+    while (list1->count > 0 && list2->count > 0) {
+        List *from = NULL;
+        numSubFiles = 1;
+        from = cmp(list1->first->value, list2->first->value) < 0 ? list1
+                                                                  : list2;
+        node_attach_last(list, node_detach_first(from));
+    }
+    /* At most one list still holds values, already in order: its chain
+     * follows as it is. */
+    if (list1->count > 0) {
+        chain_splice_last(list, list1);
+    } else if (list2->count > 0) {
+        chain_splice_last(list, list2);
+    }
+    return numSubFiles;
+}
+
+List *List_merge_sort(List *list, List_compare cmp)
+{
+    List *list1 = List_create();
+    List *list2 = List_create();
+
+    do {
+        Split(list, list1, list2, cmp);
+    } while (Merge(list, list1, list2, cmp) == 1);
+
+    List_destroy(list2);
+    List_destroy(list1);
+    return list;
+}
+
+/*
+ * Merges positions lo..mid and mid+1..hi through aux, the node at position
+ * lo being start; the values must fit a slot.  A stretch cut off by the end
+ * of the chain ends there.  Returns the node after the last one merged, so
+ * that the next merge of a pass starts there without a walk.
+ */
+static ListNode *merge_stretches(ListNode *start,
+                                 char (*aux)[LIST_MERGE_SLOT], int lo,
+                                 int mid, int hi, List_compare cmp)
+{
+    ListNode *node = start;
+    int end = lo - 1; /* position of the last node copied out */
+    int i = 0;
+    int j = 0;
+
+    for (int k = lo; k <= hi && node != NULL; k++) {
+        strcpy(aux[k], node->value);
+        end = k;
+        node = node->next;
+    }
+    if (mid > end) {
+        mid = end;
+    }
+    if (mid < lo - 1) {
+        mid = lo - 1;
+    }
+
+    i = lo;
+    j = mid + 1;
+    node = start;
+    for (int k = lo; k <= end; k++) {
+        const char *from = NULL;
+        if (i > mid) {
+            from = aux[j++];
+        } else if (j > end) {
+            from = aux[i++];
+        } else if (cmp(aux[j], aux[i]) < 0) {
+            from = aux[j++];
+        } else {
+            from = aux[i++]; /* ties take the left stretch */
+        }
+        strcpy(node->value, from);
+        node = node->next;
+    }
+    return node;
+}
+
+/* The first value from node on, at most count of them, that is null (1) or
+ * does not fit a slot (2); 0 when all fit. */
+static int values_misfit(ListNode *node, long count)
+{
+    for (long k = 0; k < count && node != NULL; k++, node = node->next) {
+        if (node->value == NULL) {
+            return 1;
+        }
+        if (strnlen(node->value, LIST_MERGE_SLOT) >= LIST_MERGE_SLOT) {
+            return 2;
+        }
+    }
+    return 0;
+}
+
+void merge2(List *a, char (*aux)[LIST_MERGE_SLOT], int m, int n, int lo,
+            int mid, int hi, List_compare cmp)
+{
+    ListNode *start = NULL;
+    int misfit = 0;
+
+    (void)m; /* the dimensions of aux; the positions alone decide */
+    (void)n;
+    if (a == NULL) {
+        puts("merge2 error: a is NULL!");
+        return;
+    }
+    if (a->count == 0) {
+        puts("merge2: length of a is zero, return");
+        return;
+    }
+    if (lo < 0) {
+        puts("merge2 error: lo is negative!");
+        return;
+    }
+
+    start = a->first;
+    for (int k = 0; k < lo && start != NULL; k++) {
+        start = start->next;
+    }
+    if (start == NULL || hi < lo) {
+        return; /* nothing at those positions */
+    }
+    misfit = values_misfit(start, (long)hi - lo + 1);
+    if (misfit == 1) {
+        puts("merge2 error: a value is NULL!");
+        return;
+    }
+    if (misfit == 2) {
+        puts("merge2 error: a value is longer than 5 characters!");
+        return;
+    }
+    merge_stretches(start, aux, lo, mid, hi, cmp);
+}
+
+List *List_merge_sort2(List *list, List_compare cmp)
+{
+    char (*aux)[LIST_MERGE_SLOT] = NULL;
+    int m = 0;
+    int misfit = 0;
+
+    if (list == NULL) {
+        return NULL;
+    }
+    m = list->count;
+    if (m <= 1) {
+        return list;
+    }
+    misfit = values_misfit(list->first, m);
+    if (misfit == 1) {
+        puts("List_merge_sort2: a value is NULL, list not sorted.");
+        return list;
+    }
+    if (misfit == 2) {
+        puts("List_merge_sort2: a value is longer than 5 characters, "
+             "list not sorted.");
+        return list;
+    }
+
+    /* On the heap: at 6 bytes per value a long list would overrun the
+     * stack. */
+    aux = (char (*)[LIST_MERGE_SLOT])malloc((size_t)m * sizeof *aux);
+    DIAG_CHECK_MEM(aux);
+
+    /* Each pass walks the list once: every merge starts at the node where
+     * the one before it stopped. */
+    for (long len = 1; len < m; len *= 2) {
+        ListNode *start = list->first;
+        for (long lo = 0; lo < m - len && start != NULL; lo += 2 * len) {
+            long mid = lo + len - 1;
+            long hi = lo + 2 * len - 1 < m - 1 ? lo + 2 * len - 1 : m - 1;
+            start = merge_stretches(start, aux, (int)lo, (int)mid, (int)hi,
+                                    cmp);
+        }
+    }
+
+    free(aux);
+    return list;
+error:
+    return list;
+}

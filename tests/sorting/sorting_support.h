@@ -1,0 +1,107 @@
+// sorting_support.h - lists of test strings for the sorting tests.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vesk/list.h"
+
+namespace sorting_test {
+
+// Owns a List and the buffers its values point at.  Every buffer is 6
+// bytes or more and writable, so any list here may go to List_merge_sort2.
+class TestList {
+  public:
+    TestList(std::initializer_list<const char *> values = {}) : list_(List_create())
+    {
+        for (const char *value : values) push(value);
+    }
+    ~TestList()
+    {
+        if (list_ != nullptr) List_destroy(list_);
+    }
+    TestList(const TestList &) = delete;
+    TestList &operator=(const TestList &) = delete;
+
+    List *get() { return list_; }
+    List *operator->() { return list_; }
+
+    // A new buffer holding text, owned here; not put in the list.
+    char *make(const char *text)
+    {
+        size_t size = std::max<size_t>(std::strlen(text) + 1, 6);
+        buffers_.push_back(std::make_unique<char[]>(size));
+        std::strcpy(buffers_.back().get(), text);
+        return buffers_.back().get();
+    }
+    char *push(const char *text)
+    {
+        char *value = make(text);
+        List_push(list_, value);
+        return value;
+    }
+
+  private:
+    List *list_;
+    std::vector<std::unique_ptr<char[]>> buffers_;
+};
+
+// The value strings from first to last ("(null)" for a null value).
+inline std::vector<std::string> strings(const List *list)
+{
+    std::vector<std::string> out;
+    for (ListNode *node = list->first; node != nullptr; node = node->next)
+        out.push_back(node->value ? node->value : "(null)");
+    return out;
+}
+
+inline std::vector<char *> pointers(const List *list)
+{
+    std::vector<char *> out;
+    for (ListNode *node = list->first; node != nullptr; node = node->next)
+        out.push_back(node->value);
+    return out;
+}
+
+inline std::vector<ListNode *> nodes(const List *list)
+{
+    std::vector<ListNode *> out;
+    for (ListNode *node = list->first; node != nullptr; node = node->next) out.push_back(node);
+    return out;
+}
+
+// Empty when the links agree: count nodes forwards, the same nodes
+// backwards, null ends, first/last null exactly when empty.
+inline std::string link_fault(const List *list)
+{
+    std::vector<ListNode *> forward = nodes(list);
+    std::vector<ListNode *> backward;
+    for (ListNode *node = list->last; node != nullptr && backward.size() <= forward.size(); node = node->prev)
+        backward.push_back(node);
+    std::reverse(backward.begin(), backward.end());
+    if ((int)forward.size() != list->count) return "count " + std::to_string(list->count) + " but " +
+                                                   std::to_string(forward.size()) + " nodes forwards";
+    if (forward != backward) return "the prev chain differs from the next chain";
+    if ((list->first == nullptr) != (list->count == 0) || (list->last == nullptr) != (list->count == 0))
+        return "first/last do not match the count";
+    if (list->first && list->first->prev) return "first has a prev";
+    if (list->last && list->last->next) return "last has a next";
+    return "";
+}
+
+inline int cmp_strings(const void *a, const void *b)
+{
+    return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b));
+}
+
+// Compares the first character only, so that values such as "a1" and "a2"
+// tie and the order of ties shows.
+inline int cmp_first_char(const void *a, const void *b)
+{
+    return (unsigned char)*static_cast<const char *>(a) - (unsigned char)*static_cast<const char *>(b);
+}
+
+} // namespace sorting_test
