@@ -96,6 +96,9 @@ static const char *test_unshift()
     List *list = List_create();
     clock_t start = 0;
 
+    /* Without a list there is nothing to time: every insertion would only
+     * report the null list. */
+    SUITE_ASSERT(list != NULL, "List_create failed.");
     start = clock();
     for (int i = 0; i < 1000; i++) {
         List_unshift(list, (char *)"test1 data");

@@ -38,16 +38,22 @@
         }                                                                   \
     } while (0)
 
-/* Prints the verdict and ends the process with the matching status. */
+/* Prints the verdict and ends the process with the matching status.  A
+ * verdict that could not be written (a full disk, a closed pipe) is no pass:
+ * the status is then 1 as well. */
 #define MINUNIT_VERDICT_AND_EXIT_(result, count_format, counter)            \
     do {                                                                    \
-        if ((result) != NULL) {                                             \
+        int minunit_failed_ = (result) != NULL;                             \
+        if (minunit_failed_) {                                              \
             printf("FAILED: %s\n", (result));                               \
         } else {                                                            \
             printf("ALL TESTS PASSED\n");                                   \
         }                                                                   \
         printf(count_format, (counter));                                    \
-        exit((result) != NULL ? 1 : 0);                                     \
+        if (fflush(stdout) != 0 || ferror(stdout)) {                        \
+            minunit_failed_ = 1;                                            \
+        }                                                                   \
+        exit(minunit_failed_ ? 1 : 0);                                      \
     } while (0)
 
 /* The program's name for the banner; a program may be started without. */

@@ -26,18 +26,17 @@
 #include <stdio.h>
 #include <string.h>
 
-/* Text of the current errno, "None" when it is 0. */
-#define DIAG_ERRNO_TEXT() (errno == 0 ? "None" : strerror(errno))
-
 /*
- * DIAG_ERROR(fmt, ...): one error report.  errno is read before anything is
- * written and is left as it was afterwards (the write itself may not disturb
- * it), and the flow of control goes on.
+ * DIAG_ERROR(fmt, ...): one error report.  The errno text ("None" when errno
+ * is 0) is worked out before anything is written, errno is left as it was
+ * afterwards (the write itself may not disturb it), and the flow of control
+ * goes on.
  */
 #define DIAG_ERROR(M, ...)                                                  \
     do {                                                                    \
         int diag_saved_errno_ = errno;                                      \
-        const char *diag_errno_text_ = DIAG_ERRNO_TEXT();                   \
+        const char *diag_errno_text_ =                                      \
+            diag_saved_errno_ == 0 ? "None" : strerror(diag_saved_errno_);  \
         fprintf(stderr, "[ERROR] (%s:%d: errno: %s) " M "\n", __FILE__,     \
                 __LINE__, diag_errno_text_, ##__VA_ARGS__);                 \
         errno = diag_saved_errno_;                                          \

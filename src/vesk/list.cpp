@@ -137,7 +137,7 @@ void List_insert_prev(List *list, ListNode *cur, char *value)
     if (list == NULL || cur == NULL || value == NULL) {
         puts("List_insert_prev: list or cur or value is NULL!");
     }
-    if (node == NULL || list == NULL || (cur == NULL && list->count != 0)) {
+    if (node == NULL || list == NULL || (cur == NULL && list->first != NULL)) {
         free(node);
         return;
     }

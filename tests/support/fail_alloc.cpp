@@ -10,9 +10,12 @@ extern "C" {
 void *__real_malloc(size_t size);
 void *__real_calloc(size_t n, size_t size);
 void *__real_realloc(void *p, size_t size);
+// Weak: it is resolved only in binaries that also wrap free.
+void __real_free(void *p) __attribute__((weak));
 void *__wrap_malloc(size_t size);
 void *__wrap_calloc(size_t n, size_t size);
 void *__wrap_realloc(void *p, size_t size);
+void __wrap_free(void *p);
 }
 
 namespace {
@@ -21,6 +24,7 @@ long fail_at = 0;    // 0: disarmed
 bool fail_sticky = false;
 long seen = 0;
 long refused = 0;
+long live = 0; // blocks from the counted allocators not yet freed
 
 // True when this allocation is to fail.
 bool refuse()
@@ -67,9 +71,39 @@ long fail_alloc_seen(void) { return seen; }
 
 long fail_alloc_refused(void) { return refused; }
 
-void *__wrap_malloc(size_t size) { return refuse() ? nullptr : __real_malloc(size); }
+long fail_alloc_live(void) { return live; }
 
-void *__wrap_calloc(size_t n, size_t size) { return refuse() ? nullptr : __real_calloc(n, size); }
+void *__wrap_malloc(size_t size)
+{
+    if (refuse()) return nullptr;
+    void *block = __real_malloc(size);
+    if (block != nullptr) ++live;
+    return block;
+}
 
-void *__wrap_realloc(void *p, size_t size) { return refuse() ? nullptr : __real_realloc(p, size); }
+void *__wrap_calloc(size_t n, size_t size)
+{
+    if (refuse()) return nullptr;
+    void *block = __real_calloc(n, size);
+    if (block != nullptr) ++live;
+    return block;
+}
+
+void *__wrap_realloc(void *p, size_t size)
+{
+    if (refuse()) return nullptr;
+    void *block = __real_realloc(p, size);
+    if (p == nullptr && block != nullptr) {
+        ++live; // acted as malloc
+    } else if (p != nullptr && size == 0 && block == nullptr) {
+        --live; // acted as free
+    }
+    return block;
+}
+
+void __wrap_free(void *p)
+{
+    if (p != nullptr) --live;
+    __real_free(p);
+}
 }

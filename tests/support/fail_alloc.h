@@ -34,6 +34,13 @@ long fail_alloc_seen(void);
 /* Allocations refused since the last arm. */
 long fail_alloc_refused(void);
 
+/* Blocks obtained through the counted allocators and not yet freed, armed
+ * or not.  Frees are counted only in a binary that is also linked with
+ * -Wl,--wrap=free; compare two readings around an operation to see that it
+ * gave back what it took.  Only blocks from the counted allocators may be
+ * freed in between (not, say, strdup's). */
+long fail_alloc_live(void);
+
 #ifdef __cplusplus
 }
 

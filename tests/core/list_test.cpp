@@ -1,0 +1,490 @@
+// The doubly linked list: every operation with its links checked both ways,
+// its reports on standard error (errno after each) and its lines on
+// standard output.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "report_match.h"
+#include "vesk/list.h"
+
+using vesk_test::capture_output;
+using vesk_test::error_report;
+
+namespace {
+
+const char *const kBody = "src/vesk/list.cpp";
+const int kStale = EDOM; // errno before an operation
+
+char g_values[8][4] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+char *v(int i) { return g_values[i]; }
+
+using Values = std::vector<char *>;
+
+// The values first to last, after checking every invariant of a well-formed
+// list: count matches the chain both ways, the ends are null exactly when it
+// is empty, and each successor points back.
+testing::AssertionResult well_formed(const List *list, Values *values = nullptr)
+{
+    if (list == nullptr) return testing::AssertionFailure() << "null list";
+    Values forward;
+    const ListNode *prev = nullptr;
+    for (const ListNode *n = list->first; n != nullptr; n = n->next) {
+        if (n->prev != prev) return testing::AssertionFailure() << "broken prev link";
+        if (forward.size() > static_cast<size_t>(list->count))
+            return testing::AssertionFailure() << "chain longer than count";
+        forward.push_back(n->value);
+        prev = n;
+    }
+    if (list->last != prev) return testing::AssertionFailure() << "last is not the end of the chain";
+    if (forward.size() != static_cast<size_t>(list->count))
+        return testing::AssertionFailure() << "count " << list->count << ", chain " << forward.size();
+    if ((list->first == nullptr) != (list->count == 0))
+        return testing::AssertionFailure() << "ends and count disagree";
+    if (values) *values = forward;
+    return testing::AssertionSuccess();
+}
+
+Values contents(const List *list)
+{
+    Values values;
+    EXPECT_TRUE(well_formed(list, &values));
+    return values;
+}
+
+List *make_list(const Values &values)
+{
+    List *list = List_create();
+    for (char *value : values) List_push(list, value);
+    return list;
+}
+
+ListNode *node_at(List *list, int i)
+{
+    ListNode *n = list->first;
+    while (i-- > 0) n = n->next;
+    return n;
+}
+
+} // namespace
+
+TEST(CoreList, NewListIsEmptyAndPrintsSo)
+{
+    List *list = List_create();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count, 0);
+    EXPECT_EQ(list->first, nullptr);
+    EXPECT_EQ(list->last, nullptr);
+    EXPECT_EQ(List_count(list), 0);
+    auto [out, err] = capture_output([&] { List_print(list); });
+    EXPECT_EQ(out, "list is empty!\n");
+    EXPECT_EQ(err, "");
+    List_destroy(list);
+}
+
+TEST(CoreList, PushPopShiftUnshiftOrders)
+{
+    List *list = make_list({v(0), v(1), v(2)});
+    EXPECT_EQ(contents(list), (Values{v(0), v(1), v(2)}));
+    EXPECT_EQ(List_count(list), 3);
+    Values popped;
+    for (int i = 0; i < 3; i++) {
+        popped.push_back(List_pop(list));
+        EXPECT_TRUE(well_formed(list));
+    }
+    EXPECT_EQ(popped, (Values{v(2), v(1), v(0)}));
+
+    // Empty: null, silently, and the list stays usable.
+    char *extra_pop = v(7), *extra_shift = v(7);
+    auto [out, err] = capture_output([&] {
+        extra_pop = List_pop(list);
+        extra_shift = List_shift(list);
+    });
+    EXPECT_EQ(extra_pop, nullptr);
+    EXPECT_EQ(extra_shift, nullptr);
+    EXPECT_EQ(out + err, "");
+
+    for (int i = 0; i < 3; i++) List_push(list, v(i));
+    Values shifted;
+    for (int i = 0; i < 3; i++) {
+        shifted.push_back(List_shift(list));
+        EXPECT_TRUE(well_formed(list));
+    }
+    EXPECT_EQ(shifted, (Values{v(0), v(1), v(2)}));
+
+    for (int i = 0; i < 3; i++) List_unshift(list, v(i));
+    EXPECT_EQ(contents(list), (Values{v(2), v(1), v(0)}));
+    List_push(list, v(3));
+    List_unshift(list, v(4));
+    EXPECT_EQ(contents(list), (Values{v(4), v(2), v(1), v(0), v(3)}));
+    List_destroy(list);
+}
+
+TEST(CoreList, RemoveRelinksNeighbours)
+{
+    struct Case {
+        int index;
+        Values left;
+    };
+    for (Case c : {Case{0, {v(1), v(2), v(3)}}, Case{1, {v(0), v(2), v(3)}},
+                   Case{2, {v(0), v(1), v(3)}}, Case{3, {v(0), v(1), v(2)}}}) {
+        SCOPED_TRACE(c.index);
+        List *list = make_list({v(0), v(1), v(2), v(3)});
+        EXPECT_EQ(List_remove(list, node_at(list, c.index)), v(c.index));
+        EXPECT_EQ(contents(list), c.left);
+        List_destroy(list);
+    }
+    List *single = make_list({v(0)});
+    EXPECT_EQ(List_remove(single, single->first), v(0));
+    EXPECT_EQ(contents(single), Values{});
+    List_destroy(single);
+}
+
+// The reports of a null or empty list, with errno cleared after each, and
+// the failure result.
+TEST(CoreList, ReportsOfMisuse)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> messages;
+        std::function<bool(List *empty)> op; // true when the failure result came back
+    };
+    const std::vector<Case> cases = {
+        {"destroy null", {"list is NULL!"}, [](List *) { List_destroy(nullptr); return true; }},
+        {"clear null", {"list is NULL!"}, [](List *) { List_clear(nullptr); return true; }},
+        {"clear_destroy null", {"list is NULL!", "list is NULL!"},
+         [](List *) { List_clear_destroy(nullptr); return true; }},
+        {"push null", {"list is NULL!"}, [](List *) { List_push(nullptr, v(0)); return true; }},
+        {"unshift null", {"list is NULL!"}, [](List *) { List_unshift(nullptr, v(0)); return true; }},
+        {"count null", {"list is NULL!"}, [](List *) { return List_count(nullptr) == 0; }},
+        {"pop null", {"list is NULL!"}, [](List *) { return List_pop(nullptr) == nullptr; }},
+        {"shift null", {"list is NULL!"}, [](List *) { return List_shift(nullptr) == nullptr; }},
+        {"remove from null", {"list is NULL!"},
+         [](List *) { return List_remove(nullptr, nullptr) == nullptr; }},
+        {"remove from empty", {"List is empty."},
+         [](List *empty) { return List_remove(empty, nullptr) == nullptr; }},
+        {"split null", {"list is NULL"}, [](List *) { return List_split(nullptr) == nullptr; }},
+        {"split empty", {"list length <=1"}, [](List *empty) { return List_split(empty) == nullptr; }},
+        {"merge null", {"one or both of the lists are NULL"},
+         [](List *empty) { return List_merge(empty, nullptr) == nullptr; }},
+        {"merge null first", {"one or both of the lists are NULL"},
+         [](List *empty) { return List_merge(nullptr, empty) == nullptr; }},
+        {"merge empty", {"one or both of the lists don't have a node"},
+         [](List *empty) { return List_merge(empty, empty) == nullptr; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        List *empty = List_create();
+        bool failed = false;
+        int errno_after = -1;
+        auto [out, err] = capture_output([&] {
+            errno = kStale;
+            failed = c.op(empty);
+            errno_after = errno;
+        });
+        std::vector<vesk_test::Report> expected;
+        std::string errno_str = std::strerror(kStale);
+        for (const char *m : c.messages) {
+            expected.push_back(error_report(kBody, errno_str, m));
+            errno_str = "None";
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_REPORTS(err, expected);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(errno_after, 0);
+        EXPECT_EQ(contents(empty), Values{});
+        List_destroy(empty);
+    }
+}
+
+TEST(CoreList, RemoveOfANullNodeAndOfOneValueLists)
+{
+    List *list = make_list({v(0), v(1)});
+    char *result = v(7);
+    auto [out, err] = capture_output([&] {
+        errno = kStale;
+        result = List_remove(list, nullptr);
+    });
+    EXPECT_EQ(result, nullptr);
+    EXPECT_REPORTS(err, {error_report(kBody, std::strerror(kStale), "node can't be NULL")});
+    EXPECT_EQ(errno, 0);
+    EXPECT_EQ(contents(list), (Values{v(0), v(1)}));
+    List_destroy(list);
+
+    // Splitting one value is refused and leaves it where it is.
+    List *one = make_list({v(0)});
+    List *made = reinterpret_cast<List *>(1);
+    auto [out1, err1] = capture_output([&] { made = List_split(one); });
+    EXPECT_EQ(made, nullptr);
+    EXPECT_REPORTS(err1, {error_report(kBody, "None", "list length <=1")});
+    EXPECT_EQ(contents(one), Values{v(0)});
+
+    // Merging a one-value list with an empty one is refused; both untouched.
+    List *empty = List_create();
+    made = reinterpret_cast<List *>(1);
+    auto [out2, err2] = capture_output([&] { made = List_merge(one, empty); });
+    EXPECT_EQ(made, nullptr);
+    EXPECT_REPORTS(err2, {error_report(kBody, "None", "one or both of the lists don't have a node")});
+    EXPECT_EQ(contents(one), Values{v(0)});
+    EXPECT_EQ(contents(empty), Values{});
+    List_destroy(one);
+    List_destroy(empty);
+}
+
+// Links that contradict the ends are reported after the end has moved; the
+// node is neither freed nor uncounted.
+TEST(CoreList, RemoveFromAListWithBrokenLinks)
+{
+    ListNode a{}, b{};
+    a.value = v(0);
+    b.value = v(1);
+    List list{2, &a, &b}; // a->next is missing
+
+    char *result = v(7);
+    auto [out, err] = capture_output([&] { result = List_remove(&list, &a); });
+    EXPECT_EQ(result, nullptr);
+    EXPECT_REPORTS(err, {error_report(kBody, "None", "Invalid list, somehow got a first that is NULL.")});
+    EXPECT_EQ(list.count, 2);
+    EXPECT_EQ(errno, 0);
+
+    List tail{2, &a, &b}; // b->prev is missing
+    auto [out2, err2] = capture_output([&] { result = List_remove(&tail, &b); });
+    EXPECT_EQ(result, nullptr);
+    EXPECT_REPORTS(err2, {error_report(kBody, "None", "Invalid list, somehow got a next that is NULL.")});
+    EXPECT_EQ(tail.count, 2);
+}
+
+TEST(CoreList, InsertPrev)
+{
+    const std::string null_line = "List_insert_prev: list or cur or value is NULL!\n";
+    struct Case {
+        const char *name;
+        Values before;
+        int cur; // index of cur, -1 for null
+        char *value;
+        Values after;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"before first", {v(0), v(1)}, 0, v(5), {v(5), v(0), v(1)}, ""},
+        {"before middle", {v(0), v(1), v(2)}, 1, v(5), {v(0), v(5), v(1), v(2)}, ""},
+        {"before last", {v(0), v(1), v(2)}, 2, v(5), {v(0), v(1), v(5), v(2)}, ""},
+        {"null cur on empty", {}, -1, v(5), {v(5)}, null_line},
+        {"null cur on non-empty", {v(0)}, -1, v(5), {v(0)}, null_line},
+        {"null value", {v(0), v(1)}, 1, nullptr, {v(0), nullptr, v(1)}, null_line},
+        {"null value first", {v(0)}, 0, nullptr, {nullptr, v(0)}, null_line},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        List *list = make_list(c.before);
+        ListNode *cur = c.cur < 0 ? nullptr : node_at(list, c.cur);
+        auto [out, err] = capture_output([&] {
+            errno = kStale;
+            List_insert_prev(list, cur, c.value);
+        });
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(errno, kStale);
+        EXPECT_EQ(contents(list), c.after);
+        List_destroy(list);
+    }
+
+    auto [out, err] = capture_output([] { List_insert_prev(nullptr, nullptr, v(0)); });
+    EXPECT_EQ(out, null_line);
+    EXPECT_EQ(err, "");
+}
+
+TEST(CoreList, ClearForgetsValuesAndValueFreeReleasesThem)
+{
+    // Owned values: freed by List_value_free, then the nodes by List_destroy.
+    List *owned = List_create();
+    for (int i = 0; i < 3; i++) {
+        char *s = static_cast<char *>(malloc(4));
+        ASSERT_NE(s, nullptr);
+        std::strcpy(s, "own");
+        List_push(owned, s);
+    }
+    auto [out, err] = capture_output([&] { List_value_free(owned); });
+    EXPECT_EQ(out + err, "");
+    EXPECT_EQ(owned->count, 3);
+    List_destroy(owned);
+
+    // After List_clear every value is null, so List_value_free frees nothing
+    // (the literals would crash free).
+    List *literals = make_list({v(0), v(1)});
+    List_clear(literals);
+    EXPECT_EQ(contents(literals), (Values{nullptr, nullptr}));
+    List_value_free(literals);
+    List_destroy(literals);
+
+    List *again = make_list({v(0), v(1), v(2)});
+    auto [out2, err2] = capture_output([&] { List_clear_destroy(again); });
+    EXPECT_EQ(out2 + err2, "");
+
+    int errno_after = -1;
+    auto [out3, err3] = capture_output([&] {
+        errno = kStale;
+        List_value_free(nullptr);
+        errno_after = errno;
+    });
+    EXPECT_EQ(out3, "List_value_free: list is NULL!\n");
+    EXPECT_EQ(err3, "");
+    EXPECT_EQ(errno_after, kStale);
+}
+
+TEST(CoreList, SplitKeepsTheBackHalf)
+{
+    struct Case {
+        int n;
+        int front;
+    };
+    for (Case c : {Case{5, 3}, Case{4, 2}, Case{3, 2}, Case{2, 1}}) {
+        SCOPED_TRACE(c.n);
+        Values all;
+        for (int i = 0; i < c.n; i++) all.push_back(v(i));
+        List *list = make_list(all);
+        List *front = nullptr;
+        auto [out, err] = capture_output([&] { front = List_split(list); });
+        EXPECT_EQ(out + err, "");
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(contents(front), Values(all.begin(), all.begin() + c.front));
+        EXPECT_EQ(contents(list), Values(all.begin() + c.front, all.end()));
+        List_destroy(front);
+        List_destroy(list);
+    }
+}
+
+TEST(CoreList, ReverseInPlace)
+{
+    List *list = make_list({v(0), v(1), v(2)});
+    EXPECT_EQ(List_reverse(list), list);
+    EXPECT_EQ(contents(list), (Values{v(2), v(1), v(0)}));
+    EXPECT_EQ(List_pop(list), v(0));
+    List_push(list, v(3));
+    EXPECT_EQ(contents(list), (Values{v(2), v(1), v(3)}));
+    List_destroy(list);
+
+    List *one = make_list({v(0)});
+    List *empty = List_create();
+    auto [out, err] = capture_output([&] {
+        EXPECT_EQ(List_reverse(one), one);
+        EXPECT_EQ(List_reverse(empty), empty);
+    });
+    EXPECT_EQ(out + err, "");
+    EXPECT_EQ(contents(one), Values{v(0)});
+    EXPECT_EQ(contents(empty), Values{});
+    List_destroy(one);
+    List_destroy(empty);
+
+    List *result = reinterpret_cast<List *>(1);
+    auto [out2, err2] = capture_output([&] {
+        errno = kStale;
+        result = List_reverse(nullptr);
+    });
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(out2, "Error! The list is empty.\n");
+    EXPECT_EQ(err2, "");
+    EXPECT_EQ(errno, kStale);
+}
+
+TEST(CoreList, CopySharesValuesButNotNodes)
+{
+    List *source = make_list({v(0), v(1), v(2)});
+    List *copy = List_copy(source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(contents(copy), (Values{v(0), v(1), v(2)}));
+    EXPECT_NE(copy->first, source->first);
+    List_reverse(copy);
+    List_pop(copy);
+    EXPECT_EQ(contents(source), (Values{v(0), v(1), v(2)}));
+    List_destroy(copy);
+    List_destroy(source);
+
+    List *empty = List_create();
+    List *empty_copy = List_copy(empty);
+    ASSERT_NE(empty_copy, nullptr);
+    EXPECT_NE(empty_copy, empty);
+    EXPECT_EQ(contents(empty_copy), Values{});
+    List_destroy(empty_copy);
+    List_destroy(empty);
+
+    List *result = reinterpret_cast<List *>(1);
+    auto [out, err] = capture_output([&] { result = List_copy(nullptr); });
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(out + err, "");
+}
+
+// While both lists hold values the head with the lower address moves
+// (lista's on a tie); then the rest of lista, then the rest of listb.  The
+// values are elements of one array, so their addresses are in index order.
+TEST(CoreList, MergeByHeadAddress)
+{
+    struct Case {
+        const char *name;
+        Values a, b, merged;
+    };
+    const std::vector<Case> cases = {
+        {"one and one", {v(1)}, {v(0)}, {v(0), v(1)}},
+        {"interleaved", {v(0), v(3), v(4)}, {v(1), v(2), v(5)}, {v(0), v(1), v(2), v(3), v(4), v(5)}},
+        {"tie goes to lista", {v(2), v(0)}, {v(2), v(1)}, {v(2), v(0), v(2), v(1)}},
+        {"rest of lista", {v(4), v(5), v(0)}, {v(1)}, {v(1), v(4), v(5), v(0)}},
+        {"rest of listb", {v(0)}, {v(6), v(2), v(1)}, {v(0), v(6), v(2), v(1)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        List *a = make_list(c.a);
+        List *b = make_list(c.b);
+        List *merged = nullptr;
+        auto [out, err] = capture_output([&] { merged = List_merge(a, b); });
+        EXPECT_EQ(out + err, "");
+        ASSERT_NE(merged, nullptr);
+        EXPECT_EQ(contents(merged), c.merged);
+        EXPECT_EQ(contents(a), Values{});
+        EXPECT_EQ(contents(b), Values{});
+        // The emptied inputs are still usable lists.
+        List_push(a, v(7));
+        EXPECT_EQ(contents(a), Values{v(7)});
+        List_destroy(merged);
+        List_destroy(a);
+        List_destroy(b);
+    }
+}
+
+TEST(CoreList, PrintNumbersFromZero)
+{
+    char one[] = "one", two[] = "two";
+    List *list = List_create();
+    List_push(list, one);
+    List_push(list, two);
+    auto [out, err] = capture_output([&] { List_print(list); });
+    EXPECT_EQ(out, "value [0] is one\nvalue [1] is two\n");
+    EXPECT_EQ(err, "");
+    List_destroy(list);
+
+    auto [out2, err2] = capture_output([] { List_print(nullptr); });
+    EXPECT_EQ(out2, "list is NULL!\n");
+    EXPECT_EQ(err2, "");
+}
+
+// Reversal keeps the prev chain right, so popping and destroying work.
+TEST(CoreList, LongListSurvivesReverseAndSplit)
+{
+    List *list = List_create();
+    for (int i = 0; i < 1000; i++) List_push(list, v(i % 8));
+    List_reverse(list);
+    EXPECT_TRUE(well_formed(list));
+    List *front = List_split(list);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->count, 500);
+    EXPECT_EQ(list->count, 500);
+    EXPECT_TRUE(well_formed(front));
+    EXPECT_EQ(front->first->value, v(999 % 8));
+    List_destroy(front);
+    List_destroy(list);
+}
