@@ -38,6 +38,9 @@ struct Adapter {
     bool stable;
 };
 
+// Test names and failure messages show the adapter's name, not its bytes.
+void PrintTo(const Adapter &a, std::ostream *os) { *os << a.name; }
+
 const Adapter adapters[] = {
     {"qsort", DArray_qsort, false},
     {"heapsort", DArray_heapsort, false},

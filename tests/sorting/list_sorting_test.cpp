@@ -31,6 +31,9 @@ struct InsertCase {
     size_t position; // where the new pointer must stand
 };
 
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const InsertCase &c, std::ostream *os) { *os << c.name; }
+
 class SortInsert : public ::testing::TestWithParam<InsertCase> {};
 
 TEST_P(SortInsert, PutsTheValueAfterEveryValueNotGreater)
@@ -274,6 +277,8 @@ struct MergeCase {
     Strings merged;
     std::string out;
 };
+
+void PrintTo(const MergeCase &c, std::ostream *os) { *os << c.name; }
 
 class SortMergeCases : public ::testing::TestWithParam<MergeCase> {};
 
