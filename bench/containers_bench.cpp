@@ -1,0 +1,474 @@
+/*
+ * containers_bench.cpp - DArray against std::vector<void *>, List against
+ * std::list<char *>, one operation at a time.
+ *
+ * Each pair does the same work on the same values: a case that builds its
+ * container inside the loop also releases it inside the loop on both sides,
+ * and a case that needs a prepared container prepares it outside the timed
+ * region (UseManualTime) on both sides.
+ */
+#include <iterator>
+#include <list>
+#include <vector>
+
+#include "bench_support.h"
+#include "vesk/darray.h"
+#include "vesk/list.h"
+
+using namespace vesk_bench;
+
+namespace {
+
+/* ---- DArray against std::vector<void *> ---------------------------- */
+
+/* Create, n pushes, destroy: the array grows 300 slots at a time. */
+void darray_push(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    for (auto _ : state) {
+        DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
+        for (int i = 0; i < n; i++) {
+            DArray_push(array, pool[i]);
+        }
+        benchmark::DoNotOptimize(array->contents);
+        DArray_destroy(array);
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void vector_push_back(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    for (auto _ : state) {
+        std::vector<void *> vec;
+        for (int i = 0; i < n; i++) {
+            vec.push_back(pool[i]);
+        }
+        benchmark::DoNotOptimize(vec.data());
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* n pops of an array filled outside the timed region; every pop above 300
+ * elements shrinks the block with a realloc. */
+void darray_pop(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    Stopwatch watch;
+    for (auto _ : state) {
+        DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
+        for (int i = 0; i < n; i++) {
+            DArray_push(array, pool[i]);
+        }
+        watch.start();
+        for (int i = 0; i < n; i++) {
+            benchmark::DoNotOptimize(DArray_pop(array));
+        }
+        watch.stop(state);
+        DArray_destroy(array);
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void vector_pop_back(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    Stopwatch watch;
+    for (auto _ : state) {
+        std::vector<void *> vec;
+        for (int i = 0; i < n; i++) {
+            vec.push_back(pool[i]);
+        }
+        watch.start();
+        for (int i = 0; i < n; i++) {
+            benchmark::DoNotOptimize(vec.back());
+            vec.pop_back();
+        }
+        watch.stop(state);
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* n reads at distinct random indices of an n-element array; both sides
+ * check the index (DArray_get against max, at() against size).  The reads
+ * are summed and only the sum is kept, so that neither loop is held back by
+ * a per-read barrier that forces the container's fields to be reloaded. */
+void darray_get(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    const std::vector<int> indices = random_indices(n);
+    DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
+    for (int i = 0; i < n; i++) {
+        DArray_push(array, pool[i]);
+    }
+    for (auto _ : state) {
+        uintptr_t sum = 0;
+        for (int i = 0; i < n; i++) {
+            sum += reinterpret_cast<uintptr_t>(DArray_get(array, indices[i]));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    DArray_destroy(array);
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void vector_at_get(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    const std::vector<int> indices = random_indices(n);
+    std::vector<void *> vec;
+    for (int i = 0; i < n; i++) {
+        vec.push_back(pool[i]);
+    }
+    for (auto _ : state) {
+        uintptr_t sum = 0;
+        for (int i = 0; i < n; i++) {
+            sum += reinterpret_cast<uintptr_t>(
+                vec.at(static_cast<size_t>(indices[i])));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* n writes at distinct random indices, with the same index checks. */
+void darray_set(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    const std::vector<int> indices = random_indices(n);
+    DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
+    for (int i = 0; i < n; i++) {
+        DArray_push(array, pool[i]);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < n; i++) {
+            DArray_set(array, indices[i], pool[i]);
+        }
+        benchmark::ClobberMemory();
+    }
+    DArray_destroy(array);
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void vector_at_set(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    const std::vector<int> indices = random_indices(n);
+    std::vector<void *> vec;
+    for (int i = 0; i < n; i++) {
+        vec.push_back(pool[i]);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < n; i++) {
+            vec.at(static_cast<size_t>(indices[i])) = pool[i];
+        }
+        benchmark::ClobberMemory();
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* Create, n insertions at the front, destroy: each moves every element. */
+void darray_unshift(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    for (auto _ : state) {
+        DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
+        for (int i = 0; i < n; i++) {
+            DArray_unshift(array, pool[i]);
+        }
+        benchmark::DoNotOptimize(array->contents);
+        DArray_destroy(array);
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void vector_insert_begin(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    for (auto _ : state) {
+        std::vector<void *> vec;
+        for (int i = 0; i < n; i++) {
+            vec.insert(vec.begin(), pool[i]);
+        }
+        benchmark::DoNotOptimize(vec.data());
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* ---- List against std::list<char *> -------------------------------- */
+
+List *list_of(int n)
+{
+    const std::vector<char *> &pool = values();
+    List *list = List_create();
+    for (int i = 0; i < n; i++) {
+        List_push(list, pool[i]);
+    }
+    return list;
+}
+
+std::list<char *> std_list_of(int n)
+{
+    const std::vector<char *> &pool = values();
+    return std::list<char *>(pool.begin(), pool.begin() + n);
+}
+
+/* Create, n pushes at the back, n shifts from the front, destroy: a
+ * queue's traffic. */
+void list_push_shift(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    for (auto _ : state) {
+        List *list = List_create();
+        for (int i = 0; i < n; i++) {
+            List_push(list, pool[i]);
+        }
+        for (int i = 0; i < n; i++) {
+            benchmark::DoNotOptimize(List_shift(list));
+        }
+        List_destroy(list);
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void std_list_push_back_pop_front(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    for (auto _ : state) {
+        std::list<char *> list;
+        for (int i = 0; i < n; i++) {
+            list.push_back(pool[i]);
+        }
+        for (int i = 0; i < n; i++) {
+            benchmark::DoNotOptimize(list.front());
+            list.pop_front();
+        }
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* Create, n insertions at the front, destroy. */
+void list_unshift(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    for (auto _ : state) {
+        List *list = List_create();
+        for (int i = 0; i < n; i++) {
+            List_unshift(list, pool[i]);
+        }
+        benchmark::DoNotOptimize(list->first);
+        List_destroy(list);
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void std_list_push_front(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<char *> &pool = values();
+    for (auto _ : state) {
+        std::list<char *> list;
+        for (int i = 0; i < n; i++) {
+            list.push_front(pool[i]);
+        }
+        benchmark::DoNotOptimize(list.front());
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* One removal of the middle node of an n-node list: the walk from the
+ * front to it, the removal, and the insertion of its value back in its
+ * place, so that every iteration sees the same list. */
+void list_remove_middle(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    List *list = list_of(n);
+    for (auto _ : state) {
+        ListNode *node = list->first;
+        for (int i = 0; i < n / 2; i++) {
+            node = node->next;
+        }
+        ListNode *after = node->next;
+        char *value = List_remove(list, node);
+        List_insert_prev(list, after, value);
+    }
+    List_destroy(list);
+    set_ops(state, 1);
+    state.SetComplexityN(n);
+}
+
+void std_list_erase_middle(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::list<char *> list = std_list_of(n);
+    for (auto _ : state) {
+        auto it = std::next(list.begin(), n / 2);
+        char *value = *it;
+        it = list.erase(it);
+        list.insert(it, value);
+    }
+    set_ops(state, 1);
+    state.SetComplexityN(n);
+}
+
+/* A shallow copy of an n-node list, released again. */
+void list_copy(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    List *list = list_of(n);
+    for (auto _ : state) {
+        List *copy = List_copy(list);
+        benchmark::DoNotOptimize(copy->first);
+        List_destroy(copy);
+    }
+    List_destroy(list);
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void std_list_copy(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::list<char *> list = std_list_of(n);
+    for (auto _ : state) {
+        std::list<char *> copy(list);
+        benchmark::DoNotOptimize(copy.front());
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* One reversal in place of an n-node list. */
+void list_reverse(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    List *list = list_of(n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(List_reverse(list));
+        benchmark::ClobberMemory();
+    }
+    List_destroy(list);
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+void std_list_reverse(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::list<char *> list = std_list_of(n);
+    for (auto _ : state) {
+        list.reverse();
+        benchmark::ClobberMemory();
+    }
+    set_ops(state, n);
+    state.SetComplexityN(n);
+}
+
+/* One split of the front half of an n-node list into a new list, and the
+ * relinking that puts it back (a constant-time step on both sides). */
+void list_split(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    List *list = list_of(n);
+    for (auto _ : state) {
+        List *front = List_split(list);
+        benchmark::DoNotOptimize(front->last);
+        /* Put the front chain back before the rest; the rest is never
+         * empty, since the split keeps floor(n / 2) >= 1 values. */
+        front->last->next = list->first;
+        list->first->prev = front->last;
+        list->first = front->first;
+        list->count += front->count;
+        front->first = NULL;
+        front->last = NULL;
+        front->count = 0;
+        List_destroy(front);
+    }
+    List_destroy(list);
+    set_ops(state, 1);
+    state.SetComplexityN(n);
+}
+
+void std_list_splice_half(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::list<char *> list = std_list_of(n);
+    for (auto _ : state) {
+        std::list<char *> front;
+        auto mid = std::next(list.begin(), n - n / 2);
+        front.splice(front.end(), list, list.begin(), mid);
+        benchmark::DoNotOptimize(front.back());
+        list.splice(list.begin(), front);
+    }
+    set_ops(state, 1);
+    state.SetComplexityN(n);
+}
+
+} // namespace
+
+#define VESK_PAIR(fn, name) BENCHMARK(fn)->Name(name)
+
+VESK_PAIR(darray_push, "DArray_push")->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(vector_push_back, "vector_push_back")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(darray_pop, "DArray_pop")
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+VESK_PAIR(vector_pop_back, "vector_pop_back")
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+VESK_PAIR(darray_get, "DArray_get")->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(vector_at_get, "vector_at_get")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(darray_set, "DArray_set")->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(vector_at_set, "vector_at_set")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(darray_unshift, "DArray_unshift")
+    ->VESK_BENCH_QUADRATIC_SIZES->Complexity();
+VESK_PAIR(vector_insert_begin, "vector_insert_begin")
+    ->VESK_BENCH_QUADRATIC_SIZES->Complexity();
+
+VESK_PAIR(list_push_shift, "List_push_shift")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(std_list_push_back_pop_front, "list_push_back_pop_front")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(list_unshift, "List_unshift")->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(std_list_push_front, "list_push_front")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(list_remove_middle, "List_remove_middle")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(std_list_erase_middle, "list_erase_middle")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(list_copy, "List_copy")->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(std_list_copy, "list_copy")->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(list_reverse, "List_reverse")->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(std_list_reverse, "list_reverse")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(list_split, "List_split")->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(std_list_splice_half, "list_splice_half")
+    ->VESK_BENCH_LINEAR_SIZES->Complexity();
