@@ -36,7 +36,14 @@ int ReadFile(const char *fname, int size, char *name, int arr_size)
         return is_ok;
     }
 
-    fwrite("Tesrin Pell\n", 1, 12, fp);
+    /* rewind clears the error flag, so a failed write (a full disk, a file
+     * size limit) must be caught here or it would pass for a short file. */
+    if (fwrite("Tesrin Pell\n", 1, 12, fp) != 12 || fflush(fp) != 0) {
+        perror("File writing failed");
+        fclose(fp);
+        remove(fname);
+        return is_ok;
+    }
     rewind(fp);
 
     for (i = 0; i < size - 1 && i < arr_size - 1; i++) {
@@ -77,7 +84,12 @@ int main(void)
         return is_ok;
     }
 
-    fwrite("Hello, world!\n", 1, 14, fp);
+    if (fwrite("Hello, world!\n", 1, 14, fp) != 14 || fflush(fp) != 0) {
+        perror("File writing failed");
+        fclose(fp);
+        remove(fname);
+        return is_ok;
+    }
     rewind(fp);
 
     while ((c = fgetc(fp)) != EOF) {

@@ -80,6 +80,22 @@ TEST(FileRoundtrip, UncreatableFileWritesNothingToStandardOutput)
     EXPECT_EQ(r.err.back(), '\n');
 }
 
+TEST(FileRoundtrip, FailedWriteIsReportedNotTakenForAShortFile)
+{
+    // A file size limit of 0 makes the write of the greeting fail (EFBIG);
+    // the pipes to the test are not files, so the output still arrives.
+    TempDir dir;
+    vesk_test::RunOptions options;
+    options.args = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", build_path("file_roundtrip")};
+    options.cwd = dir.path();
+    auto r = run_program("/bin/sh", options);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("File writing failed: ") + std::strerror(EFBIG) + "\n");
+    EXPECT_TRUE(is_empty_dir(dir.path()));
+}
+
 // Runs ReadFile inside a fresh directory and hands back what it printed.
 struct ReadFileRun {
     int result;
