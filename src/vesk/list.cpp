@@ -8,36 +8,7 @@
 #include <stdlib.h>
 
 #include "vesk/diag.h"
-
-/* Takes the first node out of a non-empty list and returns it, unlinked. */
-static ListNode *list_detach_first(List *list)
-{
-    ListNode *node = list->first;
-    list->first = node->next;
-    if (list->first) {
-        list->first->prev = NULL;
-    } else {
-        list->last = NULL;
-    }
-    list->count--;
-    node->next = NULL;
-    node->prev = NULL;
-    return node;
-}
-
-/* Links an unlinked node in as the new last node. */
-static void list_attach_last(List *list, ListNode *node)
-{
-    node->prev = list->last;
-    node->next = NULL;
-    if (list->last) {
-        list->last->next = node;
-    } else {
-        list->first = node;
-    }
-    list->last = node;
-    list->count++;
-}
+#include "vesk/list_links.h"
 
 List *List_create(void)
 {
@@ -100,7 +71,7 @@ void List_push(List *list, char *value)
     DIAG_CHECK_MEM(node);
 
     node->value = value;
-    list_attach_last(list, node);
+    ListNode_attach_last(list, node);
     return;
 error:
     return;
@@ -253,13 +224,13 @@ List *List_merge(List *lista, List *listb)
         uintptr_t a = (uintptr_t)lista->first->value;
         uintptr_t b = (uintptr_t)listb->first->value;
         List *from = a <= b ? lista : listb;
-        list_attach_last(listc, list_detach_first(from));
+        ListNode_attach_last(listc, ListNode_detach_first(from));
     }
     while (lista->count > 0) {
-        list_attach_last(listc, list_detach_first(lista));
+        ListNode_attach_last(listc, ListNode_detach_first(lista));
     }
     while (listb->count > 0) {
-        list_attach_last(listc, list_detach_first(listb));
+        ListNode_attach_last(listc, ListNode_detach_first(listb));
     }
     return listc;
 error:
@@ -279,7 +250,7 @@ List *List_split(List *list)
 
     front = node_count - node_count / 2; /* ceil(node_count / 2) */
     for (int i = 0; i < front; i++) {
-        list_attach_last(list_front, list_detach_first(list));
+        ListNode_attach_last(list_front, ListNode_detach_first(list));
     }
     return list_front;
 error:

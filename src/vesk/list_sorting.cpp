@@ -10,35 +10,7 @@
 #include <string.h>
 
 #include "vesk/diag.h"
-
-/* Takes the first node out of a non-empty list and returns it, unlinked. */
-static ListNode *node_detach_first(List *list)
-{
-    ListNode *node = list->first;
-    list->first = node->next;
-    if (list->first) {
-        list->first->prev = NULL;
-    } else {
-        list->last = NULL;
-    }
-    list->count--;
-    node->next = NULL;
-    return node;
-}
-
-/* Links an unlinked node in as the new last node. */
-static void node_attach_last(List *list, ListNode *node)
-{
-    node->prev = list->last;
-    node->next = NULL;
-    if (list->last) {
-        list->last->next = node;
-    } else {
-        list->first = node;
-    }
-    list->last = node;
-    list->count++;
-}
+#include "vesk/list_links.h"
 
 /* Moves the whole chain of a non-empty list from onto the end of to in one
  * step; from is left empty.  An empty to takes the chain as it is. */
@@ -130,18 +102,18 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
         return 0;
     }
 
-    cur = node_detach_first(list);
+    cur = ListNode_detach_first(list);
     pre_value = cur->value;
-    node_attach_last(list1, cur);
+    ListNode_attach_last(list1, cur);
     /* Each node is taken out before it is compared with its predecessor
      * and dealt after, so the comparison sees the lists as a move through
      * List_shift and List_push would leave them. */
     while (list->first != NULL && list->first->value != NULL) {
-        cur = node_detach_first(list);
+        cur = ListNode_detach_first(list);
         if (cmp(pre_value, cur->value) > 0) {
             flag = !flag; /* a run ends */
         }
-        node_attach_last(flag ? list1 : list2, cur);
+        ListNode_attach_last(flag ? list1 : list2, cur);
         pre_value = cur->value;
     }
     return 0;
@@ -164,7 +136,7 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
         numSubFiles = 1;
         from = cmp(list1->first->value, list2->first->value) < 0 ? list1
                                                                   : list2;
-        node_attach_last(list, node_detach_first(from));
+        ListNode_attach_last(list, ListNode_detach_first(from));
     }
     /* At most one list still holds values, already in order: its chain
      * follows as it is. */
