@@ -95,6 +95,7 @@ static const char *test_unshift()
 {
     List *list = List_create();
     clock_t start = 0;
+    int stored_before = 0;
 
     /* Without a list there is nothing to time: every insertion would only
      * report the null list. */
@@ -114,7 +115,11 @@ static const char *test_unshift()
         /* A missing element is reported, not stored through. */
         SUITE_ASSERT(el != NULL, "failed to make a new element");
         *el = 123;
+        stored_before = array->end;
         DArray_unshift(array, el);
+        if (array->end == stored_before) {
+            free(el); /* the growth on entry failed: not stored, not owned */
+        }
     }
     printf("%.2f%s\n", elapsed_ms(start, clock()),
            " ms have passed since the beginning of the DArray_unshift.");
@@ -126,11 +131,17 @@ static const char *test_unshift()
 
 static const char *test_push_pop()
 {
+    int stored_before = 0;
+
     for (int i = 0; i < 1000; i++) {
         int *el = (int *)DArray_new(array);
         SUITE_ASSERT(el != NULL, "failed to make a new element");
         *el = i * 333;
+        stored_before = array->end;
         DArray_push(array, el);
+        if (array->end == stored_before) {
+            free(el); /* the growth on entry failed: not stored, not owned */
+        }
     }
     SUITE_ASSERT(array->max == 1201, "Wrong max size.");
 

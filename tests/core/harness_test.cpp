@@ -295,6 +295,23 @@ TEST(CoreDarrayCheck, AllocationFailure)
     }
 }
 
+// Allocation 1308 is the growth when the unshifts fill the array (the
+// element is stored, the array stays full); 1310 is the next unshift's
+// growth on entry, so that element is not stored.  The case must free it:
+// in the sanitizer build LeakSanitizer turns a leak into exit status 23.
+TEST(CoreDarrayCheck, ElementAFullArrayRefusedIsFreed)
+{
+    ProgramResult r = run_as(test_binary("darray_check_failalloc"), "darray_check", {},
+                             {"VESK_FAIL_ALLOC=1308,1310"});
+    ASSERT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with("ALL TESTS PASSED\nFunction tests run: 10.\n")) << r.out;
+    const std::string growth_failed = "errno: None) Failed to expand array to new size: 601\n";
+    const size_t first = r.err.find(growth_failed);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(growth_failed, first + 1), std::string::npos) << r.err;
+}
+
 TEST(CoreCApi, LibraryAndDiagnosticsFromC)
 {
     ProgramResult r = run_program(test_binary("core_c_api"));

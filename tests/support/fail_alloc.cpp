@@ -25,13 +25,18 @@ bool fail_sticky = false;
 long seen = 0;
 long refused = 0;
 long live = 0; // blocks from the counted allocators not yet freed
+// Further single failures after fail_at, ascending (VESK_FAIL_ALLOC=k1,k2,...).
+long also_fail[8];
+int also_fail_count = 0;
 
 // True when this allocation is to fail.
 bool refuse()
 {
     if (fail_at == 0) return false;
     ++seen;
-    if (seen == fail_at || (fail_sticky && seen > fail_at)) {
+    bool listed = false;
+    for (int i = 0; i < also_fail_count; ++i) listed = listed || seen == also_fail[i];
+    if (seen == fail_at || listed || (fail_sticky && seen > fail_at)) {
         ++refused;
         errno = ENOMEM;
         return true;
@@ -46,7 +51,13 @@ __attribute__((constructor)) void arm_from_environment()
     if (setting == nullptr || *setting == '\0') return;
     char *end = nullptr;
     long k = std::strtol(setting, &end, 10);
-    if (k > 0) fail_alloc_arm(k, end != nullptr && *end == '+');
+    if (k <= 0) return;
+    fail_alloc_arm(k, end != nullptr && *end == '+');
+    // "k1,k2,...": each listed allocation fails once.
+    while (end != nullptr && *end == ',' && also_fail_count < 8) {
+        long next = std::strtol(end + 1, &end, 10);
+        if (next > 0) also_fail[also_fail_count++] = next;
+    }
 }
 
 } // namespace
@@ -57,6 +68,7 @@ void fail_alloc_arm(long k, int sticky)
 {
     fail_at = k;
     fail_sticky = sticky != 0;
+    also_fail_count = 0;
     seen = 0;
     refused = 0;
 }
@@ -65,6 +77,7 @@ void fail_alloc_disarm(void)
 {
     fail_at = 0;
     fail_sticky = false;
+    also_fail_count = 0;
 }
 
 long fail_alloc_seen(void) { return seen; }

@@ -12,7 +12,8 @@
  *
  * Programs built with the shim are armed from the environment at start:
  * VESK_FAIL_ALLOC=k fails the k-th allocation, VESK_FAIL_ALLOC=k+ the k-th
- * and every later one.
+ * and every later one, VESK_FAIL_ALLOC=k1,k2,... each listed one (up to
+ * nine) once.
  */
 #ifndef VESK_TEST_FAIL_ALLOC_H
 #define VESK_TEST_FAIL_ALLOC_H
