@@ -71,8 +71,11 @@ inline bool less_strings(const char *a, const char *b)
 
 /* Times one region for UseManualTime cases. */
 class Stopwatch {
-public:
-    void start() { begin_ = std::chrono::steady_clock::now(); }
+  public:
+    void start()
+    {
+        begin_ = std::chrono::steady_clock::now();
+    }
     /* Hands the time since start to the benchmark as this iteration's. */
     void stop(benchmark::State &state)
     {
@@ -81,7 +84,7 @@ public:
             std::chrono::duration<double>(end - begin_).count());
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point begin_{};
 };
 
@@ -97,12 +100,12 @@ inline void set_ops(benchmark::State &state, double ops)
  * total cost grows with n squared stop where one iteration still takes a
  * few milliseconds (QUADRATIC: moving every element per insertion) or a
  * few tens of milliseconds (SMALL: the quadratic sorts). */
-#define VESK_BENCH_LINEAR_SIZES                                               \
+#define VESK_BENCH_LINEAR_SIZES                                                \
     ArgName("n")->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
-#define VESK_BENCH_QUADRATIC_SIZES                                            \
+#define VESK_BENCH_QUADRATIC_SIZES                                             \
     ArgName("n")->Arg(100)->Arg(316)->Arg(1000)->Arg(3162)->Arg(10000)
 
-#define VESK_BENCH_SMALL_SIZES                                                \
+#define VESK_BENCH_SMALL_SIZES                                                 \
     ArgName("n")->Arg(100)->Arg(316)->Arg(1000)->Arg(3162)
 
 #endif /* VESK_BENCH_SUPPORT_H */

@@ -439,9 +439,11 @@ VESK_PAIR(darray_push, "DArray_push")->VESK_BENCH_LINEAR_SIZES->Complexity();
 VESK_PAIR(vector_push_back, "vector_push_back")
     ->VESK_BENCH_LINEAR_SIZES->Complexity();
 VESK_PAIR(darray_pop, "DArray_pop")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();
 VESK_PAIR(vector_pop_back, "vector_pop_back")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();
 VESK_PAIR(darray_get, "DArray_get")->VESK_BENCH_LINEAR_SIZES->Complexity();
 VESK_PAIR(vector_at_get, "vector_at_get")
     ->VESK_BENCH_LINEAR_SIZES->Complexity();

@@ -26,8 +26,7 @@ int memcpy_copy(char *from, char *to, int count)
     return count;
 }
 
-template <CopyFunction Copy>
-void copy_bytes(benchmark::State &state)
+template <CopyFunction Copy> void copy_bytes(benchmark::State &state)
 {
     const int size = static_cast<int>(state.range(0));
     std::vector<char> from(static_cast<size_t>(size), 'x');
@@ -45,8 +44,7 @@ void copy_bytes(benchmark::State &state)
 
 } // namespace
 
-#define VESK_COPY_SIZES                                                       \
-    ArgName("bytes")->Arg(999)->Arg(64 << 10)->Arg(16 << 20)
+#define VESK_COPY_SIZES ArgName("bytes")->Arg(999)->Arg(64 << 10)->Arg(16 << 20)
 
 BENCHMARK(copy_bytes<normal_copy>)->Name("normal_copy")->VESK_COPY_SIZES;
 BENCHMARK(copy_bytes<duffs_device>)->Name("duffs_device")->VESK_COPY_SIZES;

@@ -106,9 +106,11 @@ int main()
             if (bytes == 0) {
                 /* A malloc that is not glibc's (a sanitizer's, say) keeps
                  * no statistics: no figure is better than a false one. */
-                fprintf(stderr, "vesk_memory: malloc statistics show no "
-                                "allocation for %s; build without "
-                                "sanitizers\n", m.name);
+                fprintf(stderr,
+                        "vesk_memory: malloc statistics show no "
+                        "allocation for %s; build without "
+                        "sanitizers\n",
+                        m.name);
                 return 1;
             }
             printf("%s\n  {\"container\": \"%s\", \"n\": %d, \"bytes\": %zu, "

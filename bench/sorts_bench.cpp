@@ -145,8 +145,7 @@ void darray_sort(benchmark::State &state)
     state.SetComplexityN(n);
 }
 
-template <bool Stable>
-void std_vector_sort(benchmark::State &state)
+template <bool Stable> void std_vector_sort(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
@@ -171,34 +170,44 @@ void std_vector_sort(benchmark::State &state)
 
 BENCHMARK(list_bubble_sort)
     ->Name("List_bubble_sort")
-    ->VESK_BENCH_SMALL_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_SMALL_SIZES->UseManualTime()
+    ->Complexity();
 BENCHMARK(list_merge_sort)
     ->Name("List_merge_sort")
-    ->VESK_BENCH_SMALL_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_SMALL_SIZES->UseManualTime()
+    ->Complexity();
 BENCHMARK(list_merge_sort2)
     ->Name("List_merge_sort2")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();
 BENCHMARK(std_list_sort)
     ->Name("list_sort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();
 /* The peer again on the small sizes, so that the quadratic sorts have a
  * partner at every n they run at. */
 BENCHMARK(std_list_sort)
     ->Name("list_sort_small")
-    ->VESK_BENCH_SMALL_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_SMALL_SIZES->UseManualTime()
+    ->Complexity();
 
 BENCHMARK(darray_sort<DArray_qsort>)
     ->Name("DArray_qsort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();
 BENCHMARK(darray_sort<DArray_heapsort>)
     ->Name("DArray_heapsort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();
 BENCHMARK(darray_sort<DArray_mergesort>)
     ->Name("DArray_mergesort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();
 BENCHMARK(std_vector_sort<false>)
     ->Name("std_sort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();
 BENCHMARK(std_vector_sort<true>)
     ->Name("std_stable_sort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
+    ->Complexity();

@@ -27,9 +27,13 @@ static int simulate(void)
 
     while (!context->gotFinish()) {
         model->eval();
-        if (context->gotFinish()) break;
+        if (context->gotFinish()) {
+            break;
+        }
         if (!model->eventsPending()) {
-            std::fprintf(stderr, "hello_sim: the model is idle but never called $finish\n");
+            std::fprintf(
+                stderr,
+                "hello_sim: the model is idle but never called $finish\n");
             return 1;
         }
         context->time(model->nextTimeSlot());

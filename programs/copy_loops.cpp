@@ -96,7 +96,7 @@ static int vells_device(char *from, char *to, int count)
 
     switch (count % 8) {
     case 0:
-    again:
+again:
         *to++ = *from++;
         [[fallthrough]];
     case 7:

@@ -22,7 +22,8 @@ typedef enum EyeColor : unsigned int {
     OTHER_EYES
 } EyeColor;
 
-const char *const EYE_COLOR_NAMES[] = {"Blue", "Green", "Brown", "Black", "Other"};
+const char *const EYE_COLOR_NAMES[] = {"Blue", "Green", "Brown", "Black",
+                                       "Other"};
 
 typedef struct Person {
     int age;

@@ -75,7 +75,8 @@ static const char *test_remove()
 static const char *test_expand_contract()
 {
     int old_max = array->max;
-    printf("%s%d%s\n", "array->max is ", old_max, " before expand and contract");
+    printf("%s%d%s\n", "array->max is ", old_max,
+           " before expand and contract");
     DArray_expand(array);
     SUITE_ASSERT((unsigned int)array->max == old_max + array->expand_rate,
                  "Wrong size after expand.");

@@ -30,34 +30,34 @@
 
 /* Inside a case: when test is false, an error report with the message as
  * its format, then the case returns the message.  errno is not touched. */
-#define SUITE_ASSERT(test, msg)                                             \
-    do {                                                                    \
-        if (!(test)) {                                                      \
-            DIAG_ERROR(msg);                                                \
-            return msg;                                                     \
-        }                                                                   \
+#define SUITE_ASSERT(test, msg)                                                \
+    do {                                                                       \
+        if (!(test)) {                                                         \
+            DIAG_ERROR(msg);                                                   \
+            return msg;                                                        \
+        }                                                                      \
     } while (0)
 
 /* Prints the verdict and ends the process with the matching status.  A
  * verdict that could not be written (a full disk, a closed pipe) is no pass:
  * the status is then 1 as well. */
-#define MINUNIT_VERDICT_AND_EXIT_(result, count_format, counter)            \
-    do {                                                                    \
-        int minunit_failed_ = (result) != NULL;                             \
-        if (minunit_failed_) {                                              \
-            printf("FAILED: %s\n", (result));                               \
-        } else {                                                            \
-            printf("ALL TESTS PASSED\n");                                   \
-        }                                                                   \
-        printf(count_format, (counter));                                    \
-        if (fflush(stdout) != 0 || ferror(stdout)) {                        \
-            minunit_failed_ = 1;                                            \
-        }                                                                   \
-        exit(minunit_failed_ ? 1 : 0);                                      \
+#define MINUNIT_VERDICT_AND_EXIT_(result, count_format, counter)               \
+    do {                                                                       \
+        int minunit_failed_ = (result) != NULL;                                \
+        if (minunit_failed_) {                                                 \
+            printf("FAILED: %s\n", (result));                                  \
+        } else {                                                               \
+            printf("ALL TESTS PASSED\n");                                      \
+        }                                                                      \
+        printf(count_format, (counter));                                       \
+        if (fflush(stdout) != 0 || ferror(stdout)) {                           \
+            minunit_failed_ = 1;                                               \
+        }                                                                      \
+        exit(minunit_failed_ ? 1 : 0);                                         \
     } while (0)
 
 /* The program's name for the banner; a program may be started without. */
-#define MINUNIT_PROGRAM_NAME_(argc, argv)                                   \
+#define MINUNIT_PROGRAM_NAME_(argc, argv)                                      \
     ((argc) > 0 && (argv)[0] != NULL ? (argv)[0] : "")
 
 #ifndef MINUNIT_PLUGIN_FORM
@@ -66,48 +66,48 @@ int tests_run_globel;
 
 /* Inside the suite: a two-line debug report naming the case, then the case;
  * a failure returns its message from the suite at once. */
-#define SUITE_RUN(test)                                                     \
-    do {                                                                    \
-        DIAG_DEBUG("\n-----%s", " " #test);                                 \
-        message = test();                                                   \
-        tests_run_globel++;                                                 \
-        if (message) {                                                      \
-            return message;                                                 \
-        }                                                                   \
+#define SUITE_RUN(test)                                                        \
+    do {                                                                       \
+        DIAG_DEBUG("\n-----%s", " " #test);                                    \
+        message = test();                                                      \
+        tests_run_globel++;                                                    \
+        if (message) {                                                         \
+            return message;                                                    \
+        }                                                                      \
     } while (0)
 
-#define SUITE_MAIN(name)                                                    \
-    int main(int argc, char *argv[])                                        \
-    {                                                                       \
-        const char *program = MINUNIT_PROGRAM_NAME_(argc, argv);            \
-        const char *result = NULL;                                          \
-        DIAG_DEBUG("----- RUNNING: %s", program);                           \
-        printf("----\n%d test RUNNING: %s\n", argc, program);               \
-        result = name();                                                    \
-        MINUNIT_VERDICT_AND_EXIT_(result, "Function tests run: %d.\n",      \
-                                  tests_run_globel);                        \
+#define SUITE_MAIN(name)                                                       \
+    int main(int argc, char *argv[])                                           \
+    {                                                                          \
+        const char *program = MINUNIT_PROGRAM_NAME_(argc, argv);               \
+        const char *result = NULL;                                             \
+        DIAG_DEBUG("----- RUNNING: %s", program);                              \
+        printf("----\n%d test RUNNING: %s\n", argc, program);                  \
+        result = name();                                                       \
+        MINUNIT_VERDICT_AND_EXIT_(result, "Function tests run: %d.\n",         \
+                                  tests_run_globel);                           \
     }
 
 #else /* MINUNIT_PLUGIN_FORM */
 
 int tests_run;
 
-#define SUITE_RUN(test)                                                     \
-    do {                                                                    \
-        message = test();                                                   \
-        tests_run++;                                                        \
-        if (message) {                                                      \
-            return message;                                                 \
-        }                                                                   \
+#define SUITE_RUN(test)                                                        \
+    do {                                                                       \
+        message = test();                                                      \
+        tests_run++;                                                           \
+        if (message) {                                                         \
+            return message;                                                    \
+        }                                                                      \
     } while (0)
 
-#define SUITE_MAIN(name)                                                    \
-    int main(int argc, char *argv[])                                        \
-    {                                                                       \
-        const char *result = NULL;                                          \
-        printf("----\nRUNNING: %s\n", MINUNIT_PROGRAM_NAME_(argc, argv));   \
-        result = name();                                                    \
-        MINUNIT_VERDICT_AND_EXIT_(result, "Tests  run: %d\n", tests_run);   \
+#define SUITE_MAIN(name)                                                       \
+    int main(int argc, char *argv[])                                           \
+    {                                                                          \
+        const char *result = NULL;                                             \
+        printf("----\nRUNNING: %s\n", MINUNIT_PROGRAM_NAME_(argc, argv));      \
+        result = name();                                                       \
+        MINUNIT_VERDICT_AND_EXIT_(result, "Tests  run: %d\n", tests_run);      \
     }
 
 #endif /* MINUNIT_PLUGIN_FORM */

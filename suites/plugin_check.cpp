@@ -31,8 +31,8 @@ typedef int (*lib_function)(const char *data, int length);
  * Returns 0 when the function was found and returned expected; otherwise 1,
  * after an error report.
  */
-static int check_function(const char *func_to_run, const char *data, int expected,
-                          const char *lib_file, void *lib)
+static int check_function(const char *func_to_run, const char *data,
+                          int expected, const char *lib_file, void *lib)
 {
     lib_function func = NULL;
     const char *loader_error = NULL;
@@ -44,12 +44,14 @@ static int check_function(const char *func_to_run, const char *data, int expecte
     /* Fetched before the report, which then reads errno as dlerror left it;
      * a symbol found with a null address leaves no loader message. */
     loader_error = dlerror();
-    DIAG_CHECK(func != NULL, "Did not find %s function in the library %s: %s", func_to_run,
-               lib_file, loader_error != NULL ? loader_error : "its address is null");
+    DIAG_CHECK(func != NULL, "Did not find %s function in the library %s: %s",
+               func_to_run, lib_file,
+               loader_error != NULL ? loader_error : "its address is null");
 
     length = (int)strlen(data);
     rc = func(data, length);
-    DIAG_CHECK(rc == expected, "Function %s return %d for data: %s", func_to_run, rc, data);
+    DIAG_CHECK(rc == expected, "Function %s return %d for data: %s",
+               func_to_run, rc, data);
 
     return 0;
 
@@ -70,13 +72,17 @@ static const char *test(void)
     lib = dlopen(lib_file, RTLD_LAZY);
     SUITE_ASSERT(lib != NULL, "Failed to open the library to test.");
 
-    SUITE_ASSERT(check_function("print_a_message", "Hello, Tesrin", 0, lib_file, lib) == 0,
+    SUITE_ASSERT(check_function("print_a_message", "Hello, Tesrin", 0, lib_file,
+                                lib) == 0,
                  "print_a_message failed.");
-    SUITE_ASSERT(check_function("uppercase", "hello, Tesrin", 0, lib_file, lib) == 0,
-                 "uppercase failed.");
-    SUITE_ASSERT(check_function("lowercase", "hello, Tesrin", 0, lib_file, lib) == 0,
-                 "lowercase failed.");
-    SUITE_ASSERT(check_function("fail_on_purpose", "Hello", 1, lib_file, lib) == 0,
+    SUITE_ASSERT(
+        check_function("uppercase", "hello, Tesrin", 0, lib_file, lib) == 0,
+        "uppercase failed.");
+    SUITE_ASSERT(
+        check_function("lowercase", "hello, Tesrin", 0, lib_file, lib) == 0,
+        "lowercase failed.");
+    SUITE_ASSERT(check_function("fail_on_purpose", "Hello", 1, lib_file, lib) ==
+                     0,
                  "fail_on_purpose should fail.");
 
     rc = dlclose(lib);

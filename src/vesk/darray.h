@@ -31,11 +31,11 @@ extern "C" {
 #endif
 
 typedef struct DArray {
-    int end;            /* slots in use: elements are in 0 .. end-1 */
-    int max;            /* slots allocated in contents */
+    int end;             /* slots in use: elements are in 0 .. end-1 */
+    int max;             /* slots allocated in contents */
     size_t element_size; /* size made by DArray_new; 0: array owns nothing */
-    size_t expand_rate; /* growth step and shrink floor; always 300 */
-    void **contents;    /* the max slots */
+    size_t expand_rate;  /* growth step and shrink floor; always 300 */
+    void **contents;     /* the max slots */
 } DArray;
 
 /* Growth step of every array; also the floor below which it never shrinks. */

@@ -32,23 +32,23 @@
  * afterwards (the write itself may not disturb it), and the flow of control
  * goes on.
  */
-#define DIAG_ERROR(M, ...)                                                  \
-    do {                                                                    \
-        int diag_saved_errno_ = errno;                                      \
-        const char *diag_errno_text_ =                                      \
-            diag_saved_errno_ == 0 ? "None" : strerror(diag_saved_errno_);  \
-        fprintf(stderr, "[ERROR] (%s:%d: errno: %s) " M "\n", __FILE__,     \
-                __LINE__, diag_errno_text_, ##__VA_ARGS__);                 \
-        errno = diag_saved_errno_;                                          \
+#define DIAG_ERROR(M, ...)                                                     \
+    do {                                                                       \
+        int diag_saved_errno_ = errno;                                         \
+        const char *diag_errno_text_ =                                         \
+            diag_saved_errno_ == 0 ? "None" : strerror(diag_saved_errno_);     \
+        fprintf(stderr, "[ERROR] (%s:%d: errno: %s) " M "\n", __FILE__,        \
+                __LINE__, diag_errno_text_, ##__VA_ARGS__);                    \
+        errno = diag_saved_errno_;                                             \
     } while (0)
 
 /* DIAG_DEBUG(fmt, ...): one debug report; errno is left as it was. */
-#define DIAG_DEBUG(M, ...)                                                  \
-    do {                                                                    \
-        int diag_saved_errno_ = errno;                                      \
-        fprintf(stderr, "DEBUG %s:%d: " M "\n", __FILE__, __LINE__,         \
-                ##__VA_ARGS__);                                             \
-        errno = diag_saved_errno_;                                          \
+#define DIAG_DEBUG(M, ...)                                                     \
+    do {                                                                       \
+        int diag_saved_errno_ = errno;                                         \
+        fprintf(stderr, "DEBUG %s:%d: " M "\n", __FILE__, __LINE__,            \
+                ##__VA_ARGS__);                                                \
+        errno = diag_saved_errno_;                                             \
     } while (0)
 
 /*
@@ -56,13 +56,13 @@
  * set to 0, and a jump to the enclosing function's `error` label.  When cond
  * is true, nothing happens.
  */
-#define DIAG_CHECK(A, M, ...)                                               \
-    do {                                                                    \
-        if (!(A)) {                                                         \
-            DIAG_ERROR(M, ##__VA_ARGS__);                                   \
-            errno = 0;                                                      \
-            goto error;                                                     \
-        }                                                                   \
+#define DIAG_CHECK(A, M, ...)                                                  \
+    do {                                                                       \
+        if (!(A)) {                                                            \
+            DIAG_ERROR(M, ##__VA_ARGS__);                                      \
+            errno = 0;                                                         \
+            goto error;                                                        \
+        }                                                                      \
     } while (0)
 
 /* DIAG_CHECK_MEM(p): a null pointer is reported as "Out of memory.". */
@@ -72,11 +72,11 @@
  * DIAG_SENTINEL(fmt, ...): always reports, clears errno and jumps to
  * `error`.  It marks a branch that valid input never takes.
  */
-#define DIAG_SENTINEL(M, ...)                                               \
-    do {                                                                    \
-        DIAG_ERROR(M, ##__VA_ARGS__);                                       \
-        errno = 0;                                                          \
-        goto error;                                                         \
+#define DIAG_SENTINEL(M, ...)                                                  \
+    do {                                                                       \
+        DIAG_ERROR(M, ##__VA_ARGS__);                                          \
+        errno = 0;                                                             \
+        goto error;                                                            \
     } while (0)
 
 #endif /* VESK_DIAG_H */

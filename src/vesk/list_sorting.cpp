@@ -12,6 +12,10 @@
 #include "vesk/diag.h"
 #include "vesk/list_links.h"
 
+/* One slot of the bottom-up sort's auxiliary array: a value and its
+ * terminator. */
+typedef char MergeSlot[LIST_MERGE_SLOT];
+
 /* Moves the whole chain of a non-empty list from onto the end of to in one
  * step; from is left empty.  An empty to takes the chain as it is. */
 static void chain_splice_last(List *to, List *from)
@@ -134,8 +138,8 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
     while (list1->count > 0 && list2->count > 0) {
         List *from = NULL;
         numSubFiles = 1;
-        from = cmp(list1->first->value, list2->first->value) < 0 ? list1
-                                                                  : list2;
+        from =
+            cmp(list1->first->value, list2->first->value) < 0 ? list1 : list2;
         ListNode_attach_last(list, ListNode_detach_first(from));
     }
     /* At most one list still holds values, already in order: its chain
@@ -168,9 +172,8 @@ List *List_merge_sort(List *list, List_compare cmp)
  * of the chain ends there.  Returns the node after the last one merged, so
  * that the next merge of a pass starts there without a walk.
  */
-static ListNode *merge_stretches(ListNode *start,
-                                 char (*aux)[LIST_MERGE_SLOT], int lo,
-                                 int mid, int hi, List_compare cmp)
+static ListNode *merge_stretches(ListNode *start, char (*aux)[LIST_MERGE_SLOT],
+                                 int lo, int mid, int hi, List_compare cmp)
 {
     ListNode *node = start;
     int end = lo - 1; /* position of the last node copied out */
@@ -266,7 +269,7 @@ void merge2(List *a, char (*aux)[LIST_MERGE_SLOT], int m, int n, int lo,
 
 List *List_merge_sort2(List *list, List_compare cmp)
 {
-    char (*aux)[LIST_MERGE_SLOT] = NULL;
+    MergeSlot *aux = NULL;
     int m = 0;
     int misfit = 0;
 
@@ -290,7 +293,7 @@ List *List_merge_sort2(List *list, List_compare cmp)
 
     /* On the heap: at 6 bytes per value a long list would overrun the
      * stack. */
-    aux = (char (*)[LIST_MERGE_SLOT])malloc((size_t)m * sizeof *aux);
+    aux = (MergeSlot *)malloc((size_t)m * sizeof *aux);
     DIAG_CHECK_MEM(aux);
 
     /* Each pass walks the list once: every merge starts at the node where
@@ -300,8 +303,8 @@ List *List_merge_sort2(List *list, List_compare cmp)
         for (long lo = 0; lo < m - len && start != NULL; lo += 2 * len) {
             long mid = lo + len - 1;
             long hi = lo + 2 * len - 1 < m - 1 ? lo + 2 * len - 1 : m - 1;
-            start = merge_stretches(start, aux, (int)lo, (int)mid, (int)hi,
-                                    cmp);
+            start =
+                merge_stretches(start, aux, (int)lo, (int)mid, (int)hi, cmp);
         }
     }
 

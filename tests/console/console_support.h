@@ -17,8 +17,10 @@ class StdinFrom {
     explicit StdinFrom(const std::string &input)
     {
         file_ = std::tmpfile();
-        if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
-        if (!input.empty() && std::fwrite(input.data(), 1, input.size(), file_) != input.size()) {
+        if (file_ == nullptr)
+            throw std::runtime_error("tmpfile failed");
+        if (!input.empty() &&
+            std::fwrite(input.data(), 1, input.size(), file_) != input.size()) {
             throw std::runtime_error("writing standard input failed");
         }
         std::rewind(file_);
@@ -33,7 +35,10 @@ class StdinFrom {
     StdinFrom(const StdinFrom &) = delete;
     StdinFrom &operator=(const StdinFrom &) = delete;
 
-    long consumed() const { return std::ftell(file_); }
+    long consumed() const
+    {
+        return std::ftell(file_);
+    }
 
   private:
     FILE *file_ = nullptr;
@@ -49,16 +54,21 @@ struct Report {
 // True when line is exactly the error report of file with this errno text
 // and message, at any line number: "[ERROR] (<file>:<line>: errno: <text>)
 // <message>".
-inline bool is_report(const std::string &line, const std::string &file, const Report &report)
+inline bool is_report(const std::string &line, const std::string &file,
+                      const Report &report)
 {
     const std::string head = "[ERROR] (" + file + ":";
-    const std::string tail = ": errno: " + report.errno_text + ") " + report.message;
-    if (line.size() < head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+    const std::string tail =
+        ": errno: " + report.errno_text + ") " + report.message;
+    if (line.size() < head.size() + tail.size() ||
+        line.compare(0, head.size(), head) != 0 ||
         line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
         return false;
     }
-    const std::string number = line.substr(head.size(), line.size() - head.size() - tail.size());
-    return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+    const std::string number =
+        line.substr(head.size(), line.size() - head.size() - tail.size());
+    return !number.empty() &&
+           number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // True when err consists of exactly these reports of file, in order, each
@@ -69,7 +79,8 @@ inline bool is_report_stack(const std::string &err, const std::string &file,
     size_t start = 0;
     for (const Report &report : reports) {
         size_t end = err.find('\n', start);
-        if (end == std::string::npos || !is_report(err.substr(start, end - start), file, report)) {
+        if (end == std::string::npos ||
+            !is_report(err.substr(start, end - start), file, report)) {
             return false;
         }
         start = end + 1;
@@ -81,7 +92,8 @@ inline bool is_report_stack(const std::string &err, const std::string &file,
 inline std::vector<Report> plain(const std::vector<std::string> &messages)
 {
     std::vector<Report> reports;
-    for (const std::string &message : messages) reports.push_back({message});
+    for (const std::string &message : messages)
+        reports.push_back({message});
     return reports;
 }
 

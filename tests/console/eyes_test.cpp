@@ -16,42 +16,55 @@ using vesk_test::run_program;
 
 namespace {
 
-enum Variant { FSCANF, FGETS, SCANF };
+enum Variant {
+    FSCANF,
+    FGETS,
+    SCANF
+};
 const Variant ALL[] = {FSCANF, FGETS, SCANF};
 
 std::string program(Variant v)
 {
-    return v == FSCANF ? "eyes_fscanf" : v == FGETS ? "eyes_fgets" : "eyes_scanf";
+    return v == FSCANF  ? "eyes_fscanf"
+           : v == FGETS ? "eyes_fgets"
+                        : "eyes_scanf";
 }
 
-std::string source(Variant v) { return "programs/" + program(v) + ".cpp"; }
+std::string source(Variant v)
+{
+    return "programs/" + program(v) + ".cpp";
+}
 
-const std::string NAME_PROMPTS = "What's your First Name? What's your Last Name? ";
+const std::string NAME_PROMPTS =
+    "What's your First Name? What's your Last Name? ";
 const std::string UPTO_AGE = NAME_PROMPTS + "How old are you? ";
-const std::string UPTO_MENU = UPTO_AGE +
-                              "What color are your eyes:\n1 Blue\n2 Green\n3 Brown\n4 Black\n"
-                              "5 Other\n> ";
+const std::string UPTO_MENU =
+    UPTO_AGE + "What color are your eyes:\n1 Blue\n2 Green\n3 Brown\n4 Black\n"
+               "5 Other\n> ";
 const std::string UPTO_INCOME = UPTO_MENU + "How much do you make an hour? ";
 
 // The output of a complete run, the names as the program stored them.
-std::string results(const std::string &first, const std::string &last, const std::string &age,
-                    const std::string &eyes, const std::string &income)
+std::string results(const std::string &first, const std::string &last,
+                    const std::string &age, const std::string &eyes,
+                    const std::string &income)
 {
-    return UPTO_INCOME + "----- RESULTS -----\n" + "First Name: " + first + "Last Name: " + last +
-           "Age: " + age + "\n" + "Eyes: " + eyes + "\n" + "Income: " + income + "\n";
+    return UPTO_INCOME + "----- RESULTS -----\n" + "First Name: " + first +
+           "Last Name: " + last + "Age: " + age + "\n" + "Eyes: " + eyes +
+           "\n" + "Income: " + income + "\n";
 }
 
 TEST(Eyes, TypicalAnswers)
 {
     const std::string input = "Alice\nSmith\n42\n3\n12.5\n";
-    const std::string lines = "What's your First Name? What's your Last Name? How old are you? "
-                              "What color are your eyes:\n"
-                              "1 Blue\n"
-                              "2 Green\n"
-                              "3 Brown\n"
-                              "4 Black\n"
-                              "5 Other\n"
-                              "> How much do you make an hour? ----- RESULTS -----\n";
+    const std::string lines =
+        "What's your First Name? What's your Last Name? How old are you? "
+        "What color are your eyes:\n"
+        "1 Blue\n"
+        "2 Green\n"
+        "3 Brown\n"
+        "4 Black\n"
+        "5 Other\n"
+        "> How much do you make an hour? ----- RESULTS -----\n";
     const std::string tail = "Eyes: Brown\nIncome: 12.500000\n";
     for (Variant v : ALL) {
         SCOPED_TRACE(program(v));
@@ -60,9 +73,13 @@ TEST(Eyes, TypicalAnswers)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         if (v == FSCANF) {
-            EXPECT_EQ(r.out, lines + "First Name: AliceLast Name: SmithAge: 42\n" + tail);
+            EXPECT_EQ(r.out, lines +
+                                 "First Name: AliceLast Name: SmithAge: 42\n" +
+                                 tail);
         } else {
-            EXPECT_EQ(r.out, lines + "First Name: Alice\nLast Name: Smith\nAge: 42\n" + tail);
+            EXPECT_EQ(r.out,
+                      lines + "First Name: Alice\nLast Name: Smith\nAge: 42\n" +
+                          tail);
         }
     }
 }
@@ -74,27 +91,37 @@ TEST(Eyes, MenuAcceptsOneToFiveOnly)
         const char *eyes; // nullptr: refused
     };
     const std::vector<Case> cases = {
-        {"1", "Blue"},     {"2", "Green"},         {"4", "Black"}, {"5", "Other"},
-        {"0", nullptr},    {"6", nullptr},         {"-1", nullptr},
+        {"1", "Blue"},
+        {"2", "Green"},
+        {"4", "Black"},
+        {"5", "Other"},
+        {"0", nullptr},
+        {"6", nullptr},
+        {"-1", nullptr},
         // Beyond the int range: saturated, never wrapped into the menu.
-        {"4294967299", nullptr}, {"-4294967295", nullptr}, {"99999999999999999999", nullptr},
+        {"4294967299", nullptr},
+        {"-4294967295", nullptr},
+        {"99999999999999999999", nullptr},
     };
     for (Variant v : ALL) {
         for (const Case &c : cases) {
             SCOPED_TRACE(program(v) + " menu " + c.number);
             auto r = run_program(build_path(program(v)), {},
-                                 std::string("Alice\nSmith\n42\n") + c.number + "\n12.5\n");
+                                 std::string("Alice\nSmith\n42\n") + c.number +
+                                     "\n12.5\n");
             ASSERT_TRUE(r.exited);
             if (c.eyes != nullptr) {
                 EXPECT_EQ(r.status, 0);
                 EXPECT_EQ(r.err, "");
-                EXPECT_NE(r.out.find(std::string("\nEyes: ") + c.eyes + "\n"), std::string::npos)
+                EXPECT_NE(r.out.find(std::string("\nEyes: ") + c.eyes + "\n"),
+                          std::string::npos)
                     << r.out;
             } else {
                 EXPECT_EQ(r.status, 255);
                 EXPECT_EQ(r.out, UPTO_MENU);
-                EXPECT_TRUE(is_report_stack(r.err, source(v),
-                                            plain({"Do it right, that's not an option."})))
+                EXPECT_TRUE(is_report_stack(
+                    r.err, source(v),
+                    plain({"Do it right, that's not an option."})))
                     << r.err;
             }
         }
@@ -112,35 +139,63 @@ TEST(Eyes, EachFailedReadReportsAndStops)
     const char *number = "You have to enter a number.";
     const char *floating = "Enter a floating point number.";
     const std::vector<Case> cases = {
-        {"end of input at the first name", "", "What's your First Name? ",
-         {"Failed to read first name.", "Failed to read first name.", "Failed to read first name."}},
-        {"end of input at the last name", "Alice\n", NAME_PROMPTS,
-         {"Failed to read last name.", "Failed to read last name.", "Failed to read last name."}},
-        {"end of input at the age", "Alice\nSmith\n", UPTO_AGE,
+        {"end of input at the first name",
+         "",
+         "What's your First Name? ",
+         {"Failed to read first name.", "Failed to read first name.",
+          "Failed to read first name."}},
+        {"end of input at the last name",
+         "Alice\n",
+         NAME_PROMPTS,
+         {"Failed to read last name.", "Failed to read last name.",
+          "Failed to read last name."}},
+        {"end of input at the age",
+         "Alice\nSmith\n",
+         UPTO_AGE,
          {number, "Failed to read age.", number}},
-        {"end of input at the menu", "Alice\nSmith\n42\n", UPTO_MENU,
+        {"end of input at the menu",
+         "Alice\nSmith\n42\n",
+         UPTO_MENU,
          {number, "Failed to read eyes.", number}},
-        {"end of input at the income", "Alice\nSmith\n42\n3\n", UPTO_INCOME,
+        {"end of input at the income",
+         "Alice\nSmith\n42\n3\n",
+         UPTO_INCOME,
          {floating, "Failed to read income.", floating}},
-        {"age abc", "Alice\nSmith\nabc\n3\n12.5\n", UPTO_AGE, {number, nullptr, number}},
+        {"age abc",
+         "Alice\nSmith\nabc\n3\n12.5\n",
+         UPTO_AGE,
+         {number, nullptr, number}},
         // The scan takes 42 and leaves abc, which the menu scan then meets.
-        {"age 42abc", "Alice\nSmith\n42abc\n3\n12.5\n", UPTO_MENU, {number, nullptr, number}},
-        {"menu abc", "Alice\nSmith\n42\nabc\n12.5\n", UPTO_MENU,
+        {"age 42abc",
+         "Alice\nSmith\n42abc\n3\n12.5\n",
+         UPTO_MENU,
+         {number, nullptr, number}},
+        {"menu abc",
+         "Alice\nSmith\n42\nabc\n12.5\n",
+         UPTO_MENU,
          {number, "Do it right, that's not an option.", number}},
         // The overlong age leaves ERANGE behind; the report says "None".
-        {"menu abc after an overlong age", "Alice\nSmith\n99999999999999999999\nabc\n",
-         UPTO_MENU, {number, "Do it right, that's not an option.", number}},
-        {"income abc", "Alice\nSmith\n42\n3\nabc\n", UPTO_INCOME, {floating, nullptr, floating}},
+        {"menu abc after an overlong age",
+         "Alice\nSmith\n99999999999999999999\nabc\n",
+         UPTO_MENU,
+         {number, "Do it right, that's not an option.", number}},
+        {"income abc",
+         "Alice\nSmith\n42\n3\nabc\n",
+         UPTO_INCOME,
+         {floating, nullptr, floating}},
     };
     for (Variant v : ALL) {
         for (const Case &c : cases) {
-            if (c.message[v] == nullptr) continue;
+            if (c.message[v] == nullptr)
+                continue;
             SCOPED_TRACE(program(v) + ": " + c.name);
             auto r = run_program(build_path(program(v)), {}, c.input);
             ASSERT_TRUE(r.exited);
             EXPECT_EQ(r.status, 255);
             EXPECT_EQ(r.out, c.out);
-            EXPECT_TRUE(is_report_stack(r.err, source(v), plain({c.message[v]}))) << r.err;
+            EXPECT_TRUE(
+                is_report_stack(r.err, source(v), plain({c.message[v]})))
+                << r.err;
         }
     }
 }
@@ -157,39 +212,48 @@ TEST(Eyes, HowEachProgramReadsItsAnswers)
     const std::string long120 = std::string(98, 'b') + std::string(22, 'c');
     const std::string rest22(22, 'c');
     const std::vector<Case> cases = {
-        {"fgets: text where numbers belong", "Alice\nSmith\nabc\n2\nabc\n",
+        {"fgets: text where numbers belong",
+         "Alice\nSmith\nabc\n2\nabc\n",
          {{}, {"Alice\n", "Smith\n", "0", "Green", "0.000000"}, {}}},
-        {"whole-number income", "Alice\nSmith\n42\n3\n3\n",
+        {"whole-number income",
+         "Alice\nSmith\n42\n3\n3\n",
          {{"Alice", "Smith", "42", "Brown", "3.000000"},
           {"Alice\n", "Smith\n", "42", "Brown", "3.000000"},
           {"Alice\n", "Smith\n", "42", "Brown", "3.000000"}}},
-        {"empty names", "\n\n42\n1\n12.5\n",
+        {"empty names",
+         "\n\n42\n1\n12.5\n",
          {{"", "", "42", "Blue", "12.500000"},
           {"\n", "\n", "42", "Blue", "12.500000"},
           {"\n", "\n", "42", "Blue", "12.500000"}}},
         // 98 characters fill the read; the rest of the line, newline
         // included, is read as the last name.  Only a newline is stripped.
-        {"120-character first name", long120 + "\n42\n3\n12.5\n",
+        {"120-character first name",
+         long120 + "\n42\n3\n12.5\n",
          {{long120.substr(0, 98), rest22, "42", "Brown", "12.500000"},
           {long120.substr(0, 98), rest22 + "\n", "42", "Brown", "12.500000"},
           {long120.substr(0, 98), rest22 + "\n", "42", "Brown", "12.500000"}}},
-        {"98-character first name", long98 + "\n42\n3\n12.5\n",
+        {"98-character first name",
+         long98 + "\n42\n3\n12.5\n",
          {{long98, "", "42", "Brown", "12.500000"},
           {long98, "\n", "42", "Brown", "12.500000"},
           {long98, "\n", "42", "Brown", "12.500000"}}},
-        {"name line starting with a NUL byte", std::string("\0Al\nSmith\n42\n3\n12.5\n", 21),
+        {"name line starting with a NUL byte",
+         std::string("\0Al\nSmith\n42\n3\n12.5\n", 21),
          {{"", "Smith", "42", "Brown", "12.500000"},
           {"", "Smith\n", "42", "Brown", "12.500000"},
           {"", "Smith\n", "42", "Brown", "12.500000"}}},
-        {"age beyond the int range", "Alice\nSmith\n99999999999999999999\n3\n12.5\n",
+        {"age beyond the int range",
+         "Alice\nSmith\n99999999999999999999\n3\n12.5\n",
          {{"Alice", "Smith", "2147483647", "Brown", "12.500000"},
           {"Alice\n", "Smith\n", "2147483647", "Brown", "12.500000"},
           {"Alice\n", "Smith\n", "2147483647", "Brown", "12.500000"}}},
-        {"age below the int range", "Alice\nSmith\n-3000000000\n3\n12.5\n",
+        {"age below the int range",
+         "Alice\nSmith\n-3000000000\n3\n12.5\n",
          {{"Alice", "Smith", "-2147483648", "Brown", "12.500000"},
           {"Alice\n", "Smith\n", "-2147483648", "Brown", "12.500000"},
           {"Alice\n", "Smith\n", "-2147483648", "Brown", "12.500000"}}},
-        {"answers with blanks around them", "Alice\nSmith\n  42  \n 3\n 12.5\n",
+        {"answers with blanks around them",
+         "Alice\nSmith\n  42  \n 3\n 12.5\n",
          {{"Alice", "Smith", "42", "Brown", "12.500000"},
           {"Alice\n", "Smith\n", "42", "Brown", "12.500000"},
           {"Alice\n", "Smith\n", "42", "Brown", "12.500000"}}},
@@ -197,7 +261,8 @@ TEST(Eyes, HowEachProgramReadsItsAnswers)
     for (Variant v : ALL) {
         for (const Case &c : cases) {
             const std::vector<std::string> &e = c.expected[v];
-            if (e.empty()) continue;
+            if (e.empty())
+                continue;
             SCOPED_TRACE(program(v) + ": " + c.name);
             auto r = run_program(build_path(program(v)), {}, c.input);
             ASSERT_TRUE(r.exited);
@@ -218,7 +283,8 @@ TEST(Eyes, EndOfInputReportsNoSystemError)
                                          build_path(program(v))});
         ASSERT_TRUE(r.exited);
         EXPECT_EQ(r.status, 255);
-        EXPECT_TRUE(is_report_stack(r.err, source(v), plain({"Failed to read first name."})))
+        EXPECT_TRUE(is_report_stack(r.err, source(v),
+                                    plain({"Failed to read first name."})))
             << r.err;
     }
 }

@@ -25,7 +25,10 @@ using vesk_test::TempDir;
 
 namespace {
 
-bool is_empty_dir(const std::string &path) { return fs::is_empty(path); }
+bool is_empty_dir(const std::string &path)
+{
+    return fs::is_empty(path);
+}
 
 std::string file_text(const std::string &path)
 {
@@ -41,7 +44,8 @@ TEST(FileRoundtrip, NormalRunLeavesNoFile)
     auto r = run_program(build_path("file_roundtrip"), {}, "", dir.path());
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Hello, world!\nEnd of file is reached successfully\nname:Tesrin Pell\n");
+    EXPECT_EQ(r.out, "Hello, world!\nEnd of file is reached "
+                     "successfully\nname:Tesrin Pell\n");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(is_empty_dir(dir.path()));
 }
@@ -58,7 +62,8 @@ TEST(FileRoundtrip, ExistingFileIsLeftAlone)
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("File opening failed: ") + std::strerror(EEXIST) + "\n");
+    EXPECT_EQ(r.err, std::string("File opening failed: ") +
+                         std::strerror(EEXIST) + "\n");
     EXPECT_EQ(file_text(path), "someone else's notes\n");
 }
 
@@ -86,13 +91,15 @@ TEST(FileRoundtrip, FailedWriteIsReportedNotTakenForAShortFile)
     // the pipes to the test are not files, so the output still arrives.
     TempDir dir;
     vesk_test::RunOptions options;
-    options.args = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", build_path("file_roundtrip")};
+    options.args = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"",
+                    build_path("file_roundtrip")};
     options.cwd = dir.path();
     auto r = run_program("/bin/sh", options);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("File writing failed: ") + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(r.err, std::string("File writing failed: ") +
+                         std::strerror(EFBIG) + "\n");
     EXPECT_TRUE(is_empty_dir(dir.path()));
 }
 
@@ -140,7 +147,8 @@ TEST(ReadFile, TakesCharactersUpToTheBounds)
         {-5, 100, "", 1, ""},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE("size " + std::to_string(c.size) + ", arr_size " + std::to_string(c.arr_size));
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", arr_size " +
+                     std::to_string(c.arr_size));
         TempDir dir;
         char name[100];
         std::memset(name, 'Z', sizeof name);
@@ -177,7 +185,8 @@ TEST(ReadFile, ExistingFileIsLeftAloneAndNameUntouched)
     EXPECT_EQ(run.result, 1);
     EXPECT_STREQ(name, "before");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("File opening failed: ") + std::strerror(EEXIST) + "\n");
+    EXPECT_EQ(run.err, std::string("File opening failed: ") +
+                           std::strerror(EEXIST) + "\n");
     EXPECT_EQ(file_text(path), "keep me");
 }
 

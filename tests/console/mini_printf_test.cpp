@@ -38,7 +38,8 @@ TEST(SimplePrintf, MiniPrintfCopy)
         {"s empty", [] { simple_printf("s", ""); }, "\n"},
         {"%d", [] { simple_printf("%d", 7); }, "7\n"},
         {"xd", [] { simple_printf("xd", 7); }, "7\n"},
-        {"letters in order", [] { simple_printf("sdc", "x", 1, 'y'); }, "x\n1\ny\n"},
+        {"letters in order", [] { simple_printf("sdc", "x", 1, 'y'); },
+         "x\n1\ny\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

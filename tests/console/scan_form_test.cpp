@@ -24,14 +24,16 @@ const std::string PROMPTS = "What's your first name? What's your initial? "
                             "What's your last name? How old are you? ";
 
 // Standard output of a run that got through all four questions.
-std::string results(const std::string &first, char initial, const std::string &last, long age)
+std::string results(const std::string &first, char initial,
+                    const std::string &last, long age)
 {
     const std::string quoted = std::string("'") + initial + "'";
-    return PROMPTS + "hello_int" + "----- RESULTS -----\n" + "First Name: " + first +
-           "Initial: " + quoted + "\n" + "Last Name: " + last + "Age: " + std::to_string(age) +
-           "\n" + "----- RESULTS -----\n\n" + "First Name: \n" + first + "\n" + "Initial: \n" +
-           quoted + "\n" + "Last Name: \n" + last + "\n" + "Age: \n" + std::to_string(age) +
-           "\n";
+    return PROMPTS + "hello_int" + "----- RESULTS -----\n" +
+           "First Name: " + first + "Initial: " + quoted + "\n" +
+           "Last Name: " + last + "Age: " + std::to_string(age) + "\n" +
+           "----- RESULTS -----\n\n" + "First Name: \n" + first + "\n" +
+           "Initial: \n" + quoted + "\n" + "Last Name: \n" + last + "\n" +
+           "Age: \n" + std::to_string(age) + "\n";
 }
 
 TEST(ScanForm, WholeOutputForTypicalAnswers)
@@ -40,20 +42,22 @@ TEST(ScanForm, WholeOutputForTypicalAnswers)
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "What's your first name? What's your initial? What's your last name? "
-                     "How old are you? hello_int----- RESULTS -----\n"
-                     "First Name: AliceInitial: 'A'\n"
-                     "Last Name: SmithAge: 42\n"
-                     "----- RESULTS -----\n"
-                     "\n"
-                     "First Name: \n"
-                     "Alice\n"
-                     "Initial: \n"
-                     "'A'\n"
-                     "Last Name: \n"
-                     "Smith\n"
-                     "Age: \n"
-                     "42\n");
+    EXPECT_EQ(
+        r.out,
+        "What's your first name? What's your initial? What's your last name? "
+        "How old are you? hello_int----- RESULTS -----\n"
+        "First Name: AliceInitial: 'A'\n"
+        "Last Name: SmithAge: 42\n"
+        "----- RESULTS -----\n"
+        "\n"
+        "First Name: \n"
+        "Alice\n"
+        "Initial: \n"
+        "'A'\n"
+        "Last Name: \n"
+        "Smith\n"
+        "Age: \n"
+        "42\n");
 }
 
 TEST(ScanForm, AnswersAUserMightType)
@@ -70,20 +74,26 @@ TEST(ScanForm, AnswersAUserMightType)
     const std::string name150 = std::string(100, 'p') + std::string(50, 'q');
     const std::vector<Case> cases = {
         {"initial AB", "Alice\nAB\nSmith\n42\n", "Alice", 'A', "", 0},
-        {"initial AB, age on the next line", "Alice\nAB\n42\n", "Alice", 'A', "", 42},
-        {"Enter alone as initial", "Alice\n\nSmith\n42\n", "Alice", '\n', "mith", 42},
+        {"initial AB, age on the next line", "Alice\nAB\n42\n", "Alice", 'A',
+         "", 42},
+        {"Enter alone as initial", "Alice\n\nSmith\n42\n", "Alice", '\n',
+         "mith", 42},
         {"age abc", "Alice\nA\nSmith\nabc\n", "Alice", 'A', "Smith", 0},
         {"age 12abc", "Alice\nA\nSmith\n12abc\n", "Alice", 'A', "Smith", 12},
         {"negative age", "Alice\nA\nSmith\n-7\n", "Alice", 'A', "Smith", -7},
-        {"age beyond int", "Alice\nA\nSmith\n99999999999999999999\n", "Alice", 'A', "Smith",
-         2147483647},
-        {"age below int", "Alice\nA\nSmith\n-2147483649\n", "Alice", 'A', "Smith", -2147483648L},
+        {"age beyond int", "Alice\nA\nSmith\n99999999999999999999\n", "Alice",
+         'A', "Smith", 2147483647},
+        {"age below int", "Alice\nA\nSmith\n-2147483649\n", "Alice", 'A',
+         "Smith", -2147483648L},
         {"empty names", "\nA\n\n42\n", "", 'A', "", 42},
-        {"100-character name", name100 + "\nA\nSmith\n42\n", name100, 'A', "Smith", 42},
-        {"150-character name", name150 + "\nA\nSmith\n42\n", std::string(100, 'p'), 'A', "Smith",
-         42},
-        {"NUL byte in a name", std::string("Al\0ice\nA\nSmith\n42\n", 18), "Al", 'A', "Smith", 42},
-        {"lines after the age stay unread", "Alice\nA\nSmith\n42\nmore\n", "Alice", 'A', "Smith", 42},
+        {"100-character name", name100 + "\nA\nSmith\n42\n", name100, 'A',
+         "Smith", 42},
+        {"150-character name", name150 + "\nA\nSmith\n42\n",
+         std::string(100, 'p'), 'A', "Smith", 42},
+        {"NUL byte in a name", std::string("Al\0ice\nA\nSmith\n42\n", 18), "Al",
+         'A', "Smith", 42},
+        {"lines after the age stay unread", "Alice\nA\nSmith\n42\nmore\n",
+         "Alice", 'A', "Smith", 42},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,24 +113,44 @@ TEST(ScanForm, FailedStepsStackTheirReports)
         std::string out;
         std::vector<std::string> reports;
     };
-    const std::string upto_initial = "What's your first name? What's your initial? ";
+    const std::string upto_initial =
+        "What's your first name? What's your initial? ";
     const std::string upto_last = upto_initial + "What's your last name? ";
     const std::vector<Case> cases = {
-        {"end of input at the first prompt", "", "What's your first name? ",
+        {"end of input at the first prompt",
+         "",
+         "What's your first name? ",
          {"Input error.", "Failed to read string.", "Failed first name."}},
-        {"first name without newline", "Alice", "What's your first name? ",
+        {"first name without newline",
+         "Alice",
+         "What's your first name? ",
          {"Input error.", "Failed to read string.", "Failed first name."}},
-        {"end of input at the initial prompt", "Alice\n", upto_initial,
+        {"end of input at the initial prompt",
+         "Alice\n",
+         upto_initial,
          {"Input error.", "Failed initial."}},
-        {"initial without newline", "Alice\nA", upto_initial, {"Input error.", "Failed initial."}},
-        {"end of input at the last-name prompt", "Alice\nA\n", upto_last,
+        {"initial without newline",
+         "Alice\nA",
+         upto_initial,
+         {"Input error.", "Failed initial."}},
+        {"end of input at the last-name prompt",
+         "Alice\nA\n",
+         upto_last,
          {"Input error.", "Failed to read string.", "Failed last name."}},
-        {"end of input at the age prompt", "Alice\nA\nSmith\n", PROMPTS + "hello_int",
-         {"Input error.", "Failed to read number.", "Failed to read long.", "Failed to read age."}},
-        {"empty age line", "Alice\nA\nSmith\n\n", PROMPTS + "hello_int",
+        {"end of input at the age prompt",
+         "Alice\nA\nSmith\n",
+         PROMPTS + "hello_int",
+         {"Input error.", "Failed to read number.", "Failed to read long.",
+          "Failed to read age."}},
+        {"empty age line",
+         "Alice\nA\nSmith\n\n",
+         PROMPTS + "hello_int",
          {"Input number: ", "Failed to read long.", "Failed to read age."}},
-        {"age line without newline", "Alice\nA\nSmith\n42", PROMPTS + "hello_int",
-         {"Input error.", "Failed to read number.", "Failed to read long.", "Failed to read age."}},
+        {"age line without newline",
+         "Alice\nA\nSmith\n42",
+         PROMPTS + "hello_int",
+         {"Input error.", "Failed to read number.", "Failed to read long.",
+          "Failed to read age."}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,13 +185,16 @@ TEST(ScanForm, EndOfInputReportsNoSystemError)
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(is_report_stack(r.err, SOURCE,
-                                plain({"Input error.", "Failed to read string.", "Failed first name."})))
+                                plain({"Input error.", "Failed to read string.",
+                                       "Failed first name."})))
         << r.err;
-    r = run_program("/bin/sh", {"-c", "printf 'Alice\\nA\\nSmith\\n\\n' | exec \"$0\" >&-",
-                                build_path("scan_form")});
+    r = run_program("/bin/sh",
+                    {"-c", "printf 'Alice\\nA\\nSmith\\n\\n' | exec \"$0\" >&-",
+                     build_path("scan_form")});
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(is_report_stack(r.err, SOURCE,
-                                plain({"Input number: ", "Failed to read long.", "Failed to read age."})))
+                                plain({"Input number: ", "Failed to read long.",
+                                       "Failed to read age."})))
         << r.err;
 }
 
@@ -176,13 +209,23 @@ TEST(ScanForm, AllocationFailureInsideTheReader)
         std::vector<Report> reports;
     };
     const std::vector<Case> cases = {
-        {"1", "What's your first name? ",
-         {{"Out of memory.", oom}, {"Failed to read string."}, {"Failed first name."}}},
-        {"1+", "What's your first name? ",
-         {{"Out of memory.", oom}, {"Failed to read string."}, {"Failed first name."}}},
-        {"2", "What's your first name? What's your initial? What's your last name? ",
-         {{"Out of memory.", oom}, {"Failed to read string."}, {"Failed last name."}}},
-        {"3", PROMPTS + "hello_int",
+        {"1",
+         "What's your first name? ",
+         {{"Out of memory.", oom},
+          {"Failed to read string."},
+          {"Failed first name."}}},
+        {"1+",
+         "What's your first name? ",
+         {{"Out of memory.", oom},
+          {"Failed to read string."},
+          {"Failed first name."}}},
+        {"2",
+         "What's your first name? What's your initial? What's your last name? ",
+         {{"Out of memory.", oom},
+          {"Failed to read string."},
+          {"Failed last name."}}},
+        {"3",
+         PROMPTS + "hello_int",
          {{"Out of memory.", oom},
           {"Failed to read number."},
           {"Failed to read long."},

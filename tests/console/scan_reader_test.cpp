@@ -53,13 +53,23 @@ TEST(ReadScan, StringConversionReadsWholeLines)
         {"abc\n", 0, 0, "", 4, {}},
         {std::string("Al\0ce\n", 6), 100, 0, "Al", 6, {}},
         // Input ends before the newline, with or without characters read.
-        {"Ali", 100, -1, nullptr, 3, {"Input error.", "Failed to read string."}},
+        {"Ali",
+         100,
+         -1,
+         nullptr,
+         3,
+         {"Input error.", "Failed to read string."}},
         {"", 100, -1, nullptr, 0, {"Input error.", "Failed to read string."}},
-        {std::string(150, 'y'), 100, -1, nullptr, 150, {"Input error.", "Failed to read string."}},
+        {std::string(150, 'y'),
+         100,
+         -1,
+         nullptr,
+         150,
+         {"Input error.", "Failed to read string."}},
     };
     for (const StringCase &c : cases) {
-        SCOPED_TRACE("input of " + std::to_string(c.input.size()) + " bytes, max " +
-                     std::to_string(c.max_buffer));
+        SCOPED_TRACE("input of " + std::to_string(c.input.size()) +
+                     " bytes, max " + std::to_string(c.max_buffer));
         char *text = reinterpret_cast<char *>(0x1); // must be overwritten
         int rc = 0;
         long consumed = 0;
@@ -77,7 +87,8 @@ TEST(ReadScan, StringConversionReadsWholeLines)
             continue;
         }
         ASSERT_NE(text, nullptr);
-        std::string expected = c.value != nullptr ? c.value : c.input.substr(0, 100);
+        std::string expected =
+            c.value != nullptr ? c.value : c.input.substr(0, 100);
         EXPECT_EQ(std::string(text), expected);
         // The block holds max_buffer + 1 bytes, zero after the text.
         EXPECT_EQ(text[c.max_buffer], '\0');
@@ -133,8 +144,10 @@ TEST(ReadScan, NumberConversionFailures)
     };
     const std::vector<Case> cases = {
         {"\n", {"Input number: ", "Failed to read long."}},
-        {"42", {"Input error.", "Failed to read number.", "Failed to read long."}},
-        {"", {"Input error.", "Failed to read number.", "Failed to read long."}},
+        {"42",
+         {"Input error.", "Failed to read number.", "Failed to read long."}},
+        {"",
+         {"Input error.", "Failed to read number.", "Failed to read long."}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
@@ -203,17 +216,20 @@ TEST(ReadScan, EndOfInputAfterAnyStepFails)
         const char *fmt;
         std::string input;
     };
-    const std::vector<Case> cases = {{"%c", ""}, {"%c\n", "A"}, {"ab", "a"}, {"x", ""}};
+    const std::vector<Case> cases = {
+        {"%c", ""}, {"%c\n", "A"}, {"ab", "a"}, {"x", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fmt);
         char value = ' ';
         int rc = 0;
         auto [out, err] = capture_output([&] {
             StdinFrom in(c.input);
-            rc = std::strchr(c.fmt, '%') != nullptr ? read_scan(c.fmt, &value) : read_scan(c.fmt);
+            rc = std::strchr(c.fmt, '%') != nullptr ? read_scan(c.fmt, &value)
+                                                    : read_scan(c.fmt);
         });
         EXPECT_EQ(rc, -1);
-        EXPECT_TRUE(is_report_stack(err, SOURCE, plain({"Input error."}))) << err;
+        EXPECT_TRUE(is_report_stack(err, SOURCE, plain({"Input error."})))
+            << err;
     }
 }
 
@@ -237,7 +253,8 @@ TEST(ReadScan, SeveralConversionsTakeTheirArgumentsInOrder)
     long age = 0;
     auto [out, err] = capture_output([&] {
         StdinFrom in("Alice\nA\nSmith\n42\n");
-        EXPECT_EQ(read_scan("%s%c\n%s%d", 10, &first, &initial, 3, &last, &age), 0);
+        EXPECT_EQ(read_scan("%s%c\n%s%d", 10, &first, &initial, 3, &last, &age),
+                  0);
     });
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
@@ -302,7 +319,9 @@ TEST(ReadString, NegativeMaximumIsRefused)
         EXPECT_EQ(in.consumed(), 0);
     });
     EXPECT_EQ(text, nullptr);
-    EXPECT_TRUE(is_report_stack(err, SOURCE, plain({"Invalid maximum length: -1"}))) << err;
+    EXPECT_TRUE(
+        is_report_stack(err, SOURCE, plain({"Invalid maximum length: -1"})))
+        << err;
 }
 
 TEST(ReadString, ReadErrorReportsTheSystemError)
@@ -320,7 +339,9 @@ TEST(ReadString, ReadErrorReportsTheSystemError)
     });
     std::fclose(unreadable);
     EXPECT_EQ(text, nullptr);
-    EXPECT_TRUE(is_report_stack(err, SOURCE, {{"Input error.", std::strerror(EBADF)}})) << err;
+    EXPECT_TRUE(
+        is_report_stack(err, SOURCE, {{"Input error.", std::strerror(EBADF)}}))
+        << err;
 }
 
 // simple_printf, scan_form's copy: a character prints between quotes.
@@ -357,17 +378,24 @@ TEST(SimplePrintf, ScanFormCopy)
 long reference_number(const std::string &text)
 {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    while (i < text.size() &&
+           (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
     long long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > 1LL << 40) value = 1LL << 40; // far beyond int, stays there
+        if (value > 1LL << 40)
+            value = 1LL << 40; // far beyond int, stays there
     }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
     return static_cast<long>(value);
 }
 
@@ -382,7 +410,8 @@ std::string random_input(std::mt19937 &rng)
     std::string input;
     int n = length(rng);
     for (int k = 0; k < n; ++k) {
-        input += pick(rng) < 60 ? special[special_index(rng)] : static_cast<char>(byte(rng));
+        input += pick(rng) < 60 ? special[special_index(rng)]
+                                : static_cast<char>(byte(rng));
     }
     return input;
 }
@@ -394,8 +423,11 @@ TEST(ReadScan, RandomInput)
     std::mt19937 rng(20240611);
     std::string failure;
     long hello_count = 0;
-    auto note = [&](bool ok, const std::string &what, const std::string &input) {
-        if (!ok && failure.empty()) failure = what + " on input of " + std::to_string(input.size()) + " bytes";
+    auto note = [&](bool ok, const std::string &what,
+                    const std::string &input) {
+        if (!ok && failure.empty())
+            failure = what + " on input of " + std::to_string(input.size()) +
+                      " bytes";
     };
 
     vesk_test::Capture capture;
@@ -412,7 +444,8 @@ TEST(ReadScan, RandomInput)
             int rc = read_scan("%s", max_buffer, &text);
             note(rc == (has_line ? 0 : -1), "%s result", input);
             if (rc == 0 && text != nullptr) {
-                note(std::string(text) == line_text.substr(0, static_cast<size_t>(max_buffer)),
+                note(std::string(text) ==
+                         line_text.substr(0, static_cast<size_t>(max_buffer)),
                      "%s text", input);
                 std::free(text);
             } else {
@@ -426,7 +459,9 @@ TEST(ReadScan, RandomInput)
             ++hello_count;
             bool expect_ok = has_line && !line_text.empty();
             note(rc == (expect_ok ? 0 : -1), "%d result", input);
-            if (expect_ok) note(value == reference_number(line_text.substr(0, 100)), "%d value", input);
+            if (expect_ok)
+                note(value == reference_number(line_text.substr(0, 100)),
+                     "%d value", input);
         }
         {
             StdinFrom in(input);
@@ -434,7 +469,8 @@ TEST(ReadScan, RandomInput)
             int rc = read_scan("%c\n", &c);
             // One character for the conversion, one for the format's newline.
             note(rc == (input.size() >= 2 ? 0 : -1), "%c result", input);
-            if (rc == 0) note(c == input[0], "%c value", input);
+            if (rc == 0)
+                note(c == input[0], "%c value", input);
         }
         {
             // The whole form on one input, as scan_form calls it.
@@ -443,7 +479,8 @@ TEST(ReadScan, RandomInput)
             char initial = ' ';
             char *last = nullptr;
             long age = 0;
-            if (read_scan("%s", 100, &first) == 0 && read_scan("%c\n", &initial) == 0 &&
+            if (read_scan("%s", 100, &first) == 0 &&
+                read_scan("%c\n", &initial) == 0 &&
                 read_scan("%s", 100, &last) == 0) {
                 read_scan("%d", &age);
                 ++hello_count;
@@ -458,7 +495,8 @@ TEST(ReadScan, RandomInput)
 
     // Standard output holds "hello_int" once per number read, nothing else.
     std::string expected_out;
-    for (long k = 0; k < hello_count; ++k) expected_out += "hello_int";
+    for (long k = 0; k < hello_count; ++k)
+        expected_out += "hello_int";
     EXPECT_EQ(capture.out(), expected_out);
     // Standard error holds only whole error reports of the reader.
     const std::string prefix = std::string("[ERROR] (") + SOURCE + ":";

@@ -25,7 +25,10 @@ const char *const kArrayBody = "src/vesk/darray.cpp";
 const char *const kArrayHeader = "src/vesk/darray.h";
 const char *const kListBody = "src/vesk/list.cpp";
 
-Report out_of_memory(const char *file) { return error_report(file, std::strerror(ENOMEM), "Out of memory."); }
+Report out_of_memory(const char *file)
+{
+    return error_report(file, std::strerror(ENOMEM), "Out of memory.");
+}
 
 // One run of op with the k-th allocation refused.
 struct Outcome {
@@ -52,7 +55,10 @@ template <typename Op> Outcome run_failing(long k, Op op)
     return run;
 }
 
-void *tag(int i) { return reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000 + 8 * i)); }
+void *tag(int i)
+{
+    return reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000 + 8 * i));
+}
 
 std::vector<void *> slots(const DArray *array)
 {
@@ -66,12 +72,16 @@ struct ArrayState {
     std::vector<void *> slots;
     bool operator==(const ArrayState &) const = default;
 };
-ArrayState state(const DArray *a) { return {a->end, a->max, a->contents, slots(a)}; }
+ArrayState state(const DArray *a)
+{
+    return {a->end, a->max, a->contents, slots(a)};
+}
 
 DArray *array_of(size_t initial_max, int n)
 {
     DArray *array = DArray_create(0, initial_max);
-    for (int i = 0; i < n; i++) DArray_push(array, tag(i));
+    for (int i = 0; i < n; i++)
+        DArray_push(array, tag(i));
     return array;
 }
 
@@ -80,7 +90,8 @@ char g_values[4][2] = {"a", "b", "c", "d"};
 std::vector<char *> values_of(const List *list)
 {
     std::vector<char *> values;
-    for (const ListNode *n = list->first; n; n = n->next) values.push_back(n->value);
+    for (const ListNode *n = list->first; n; n = n->next)
+        values.push_back(n->value);
     EXPECT_EQ(values.size(), static_cast<size_t>(list->count));
     return values;
 }
@@ -88,7 +99,8 @@ std::vector<char *> values_of(const List *list)
 List *list_of(int n)
 {
     List *list = List_create();
-    for (int i = 0; i < n; i++) List_push(list, g_values[i]);
+    for (int i = 0; i < n; i++)
+        List_push(list, g_values[i]);
     return list;
 }
 
@@ -125,12 +137,18 @@ TEST(CoreAllocFailure, DArrayResizeStepsLeaveTheArrayAlone)
         std::vector<Report> reports;
     };
     const std::vector<Case> cases = {
-        {"expand", DArray_expand,
+        {"expand",
+         DArray_expand,
          {out_of_memory(kArrayHeader),
-          error_report(kArrayBody, "None", "Failed to expand array to new size: 400")}},
+          error_report(kArrayBody, "None",
+                       "Failed to expand array to new size: 400")}},
         {"contract", DArray_contract, {out_of_memory(kArrayHeader)}},
-        {"resize up", [](DArray *a) { return DArray_resize(a, 200); }, {out_of_memory(kArrayHeader)}},
-        {"resize down", [](DArray *a) { return DArray_resize(a, 50); }, {out_of_memory(kArrayHeader)}},
+        {"resize up",
+         [](DArray *a) { return DArray_resize(a, 200); },
+         {out_of_memory(kArrayHeader)}},
+        {"resize down",
+         [](DArray *a) { return DArray_resize(a, 50); },
+         {out_of_memory(kArrayHeader)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +171,9 @@ TEST(CoreAllocFailure, DArrayResizeStepsLeaveTheArrayAlone)
 TEST(CoreAllocFailure, DArrayPushWhenGrowthFails)
 {
     const std::vector<Report> reports = {
-        out_of_memory(kArrayHeader), error_report(kArrayBody, "None", "Failed to expand array to new size: 400")};
+        out_of_memory(kArrayHeader),
+        error_report(kArrayBody, "None",
+                     "Failed to expand array to new size: 400")};
 
     // The push that fills the array stores its element and leaves it full.
     DArray *array = array_of(100, 99);
@@ -187,11 +207,14 @@ TEST(CoreAllocFailure, DArrayPushWhenGrowthFails)
 TEST(CoreAllocFailure, DArrayUnshiftWhenGrowthFails)
 {
     const std::vector<Report> reports = {
-        out_of_memory(kArrayHeader), error_report(kArrayBody, "None", "Failed to expand array to new size: 303")};
+        out_of_memory(kArrayHeader),
+        error_report(kArrayBody, "None",
+                     "Failed to expand array to new size: 303")};
 
     DArray *array = array_of(3, 2);
     int result = 0;
-    Outcome run = run_failing(1, [&] { result = DArray_unshift(array, tag(2)); });
+    Outcome run =
+        run_failing(1, [&] { result = DArray_unshift(array, tag(2)); });
     EXPECT_EQ(result, -1);
     EXPECT_REPORTS(run.err, reports);
     EXPECT_EQ(array->end, 3);
@@ -200,7 +223,8 @@ TEST(CoreAllocFailure, DArrayUnshiftWhenGrowthFails)
 
     // Full on entry: nothing moves.
     ArrayState before = state(array);
-    Outcome run2 = run_failing(1, [&] { result = DArray_unshift(array, tag(3)); });
+    Outcome run2 =
+        run_failing(1, [&] { result = DArray_unshift(array, tag(3)); });
     EXPECT_EQ(result, -1);
     EXPECT_REPORTS(run2.err, reports);
     EXPECT_EQ(run2.live_delta, 0);
@@ -258,7 +282,8 @@ TEST(CoreAllocFailure, ListPushAndUnshiftLeaveTheListAlone)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.errno_after, 0);
         EXPECT_EQ(run.live_delta, 0);
-        EXPECT_EQ(values_of(list), (std::vector<char *>{g_values[0], g_values[1]}));
+        EXPECT_EQ(values_of(list),
+                  (std::vector<char *>{g_values[0], g_values[1]}));
         EXPECT_EQ(list->last->value, g_values[1]);
         List_destroy(list);
     }
@@ -276,18 +301,39 @@ TEST(CoreAllocFailure, ListInsertPrevInsertsNothing)
         std::vector<Report> reports;
     };
     const std::vector<Case> cases = {
-        {"before the second node", 1, g_values[2], 1, "List_insert_prev: calloc failed!\n", {}},
-        {"null value", 1, nullptr, 1,
-         "List_insert_prev: calloc failed!\nList_insert_prev: list or cur or value is NULL!\n", {}},
-        {"before first, own node", 0, g_values[2], 1, "List_insert_prev: calloc failed!\n", {}},
+        {"before the second node",
+         1,
+         g_values[2],
+         1,
+         "List_insert_prev: calloc failed!\n",
+         {}},
+        {"null value",
+         1,
+         nullptr,
+         1,
+         "List_insert_prev: calloc failed!\nList_insert_prev: list or cur or "
+         "value is NULL!\n",
+         {}},
+        {"before first, own node",
+         0,
+         g_values[2],
+         1,
+         "List_insert_prev: calloc failed!\n",
+         {}},
         // The own node is given back and List_unshift's node is refused.
-        {"before first, unshift's node", 0, g_values[2], 2, "", {out_of_memory(kListBody)}},
+        {"before first, unshift's node",
+         0,
+         g_values[2],
+         2,
+         "",
+         {out_of_memory(kListBody)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         List *list = list_of(2);
         ListNode *cur = c.cur == 0 ? list->first : list->last;
-        Outcome run = run_failing(c.k, [&] { List_insert_prev(list, cur, c.value); });
+        Outcome run =
+            run_failing(c.k, [&] { List_insert_prev(list, cur, c.value); });
         EXPECT_TRUE(run.refused);
         EXPECT_EQ(run.out, c.out);
         EXPECT_REPORTS(run.err, c.reports);
@@ -319,7 +365,8 @@ TEST(CoreAllocFailure, ListCopyAtEachAllocation)
         EXPECT_EQ(run.errno_after, 0);
         EXPECT_EQ(run.live_delta, 0);
         EXPECT_EQ(source->first, first);
-        EXPECT_EQ(values_of(source), (std::vector<char *>{g_values[0], g_values[1], g_values[2]}));
+        EXPECT_EQ(values_of(source),
+                  (std::vector<char *>{g_values[0], g_values[1], g_values[2]}));
     }
     EXPECT_EQ(k, 5); // the record and three nodes
     List_destroy(source);
@@ -345,7 +392,8 @@ TEST(CoreAllocFailure, ListMergeAndSplitLeaveTheSourcesAlone)
     EXPECT_REPORTS(split.err, {out_of_memory(kListBody)});
     EXPECT_EQ(split.errno_after, 0);
     EXPECT_EQ(split.live_delta, 0);
-    EXPECT_EQ(values_of(b), (std::vector<char *>{g_values[0], g_values[1], g_values[2]}));
+    EXPECT_EQ(values_of(b),
+              (std::vector<char *>{g_values[0], g_values[1], g_values[2]}));
 
     // Neither needs more than the new record: the nodes move as they are.
     Outcome merged = run_failing(2, [&] { result = List_merge(a, b); });
@@ -387,7 +435,8 @@ TEST(CoreAllocFailure, OwnershipOnTheNormalPaths)
 
     DArray *borrowing = DArray_create(0, 4);
     int values[3] = {1, 2, 3};
-    for (int &value : values) DArray_push(borrowing, &value);
+    for (int &value : values)
+        DArray_push(borrowing, &value);
     DArray *owning = DArray_create(4, 4);
     DArray_push(owning, DArray_new(owning));
     DArray_push(owning, DArray_new(owning));
@@ -435,7 +484,8 @@ TEST(CoreAllocFailure, RefusalsGiveBackWhatTheyTook)
         List_insert_prev(list, nullptr, g_values[2]);
     });
     EXPECT_EQ(fail_alloc_live() - base, 0);
-    EXPECT_REPORTS(err, {error_report(kArrayBody, "None", "You must set an initial_max > 0.")});
+    EXPECT_REPORTS(err, {error_report(kArrayBody, "None",
+                                      "You must set an initial_max > 0.")});
     EXPECT_EQ(out, "List_insert_prev: list or cur or value is NULL!\n"
                    "List_insert_prev: list or cur or value is NULL!\n");
     EXPECT_EQ(values_of(list).size(), 2u);

@@ -27,25 +27,33 @@ const char *const kHeader = "src/vesk/darray.h";
 const int kStale = EDOM;
 
 struct ArrayDeleter {
-    void operator()(DArray *array) const { DArray_destroy(array); }
+    void operator()(DArray *array) const
+    {
+        DArray_destroy(array);
+    }
 };
 using ArrayPtr = std::unique_ptr<DArray, ArrayDeleter>;
 
 ArrayPtr make_array(size_t element_size, size_t initial_max)
 {
     ArrayPtr array(DArray_create(element_size, initial_max));
-    if (!array) ADD_FAILURE() << "DArray_create failed";
+    if (!array)
+        ADD_FAILURE() << "DArray_create failed";
     return array;
 }
 
 // Distinct non-null pointers that are never dereferenced.
-void *tag(int i) { return reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000 + 8 * i)); }
+void *tag(int i)
+{
+    return reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000 + 8 * i));
+}
 
 // Slots end .. max-1 are null.
 bool tail_is_null(const DArray *array)
 {
     for (int i = array->end; i < array->max; i++) {
-        if (array->contents[i] != nullptr) return false;
+        if (array->contents[i] != nullptr)
+            return false;
     }
     return true;
 }
@@ -67,8 +75,8 @@ TEST(CoreDArray, CreateSetsEveryField)
 // initial_max is taken as a signed 32-bit value.
 TEST(CoreDArray, CreateRefusesAnInitialMaxNotAboveZero)
 {
-    for (size_t initial_max : {size_t{0}, static_cast<size_t>(-1), size_t{2147483648u},
-                               size_t{4294967296u}}) {
+    for (size_t initial_max : {size_t{0}, static_cast<size_t>(-1),
+                               size_t{2147483648u}, size_t{4294967296u}}) {
         SCOPED_TRACE(initial_max);
         DArray *array = reinterpret_cast<DArray *>(1);
         int errno_after = -1;
@@ -94,8 +102,8 @@ TEST(CoreDArray, PushGrowsWhenEndReachesMax)
         int pushes;
         int max_after;
     };
-    for (Case c : {Case{100, 99, 100}, Case{100, 100, 400}, Case{1, 1, 301}, Case{100, 399, 400},
-                   Case{100, 400, 700}}) {
+    for (Case c : {Case{100, 99, 100}, Case{100, 100, 400}, Case{1, 1, 301},
+                   Case{100, 399, 400}, Case{100, 400, 700}}) {
         SCOPED_TRACE(testing::Message() << c.initial_max << " " << c.pushes);
         ArrayPtr array = make_array(0, c.initial_max);
         ASSERT_TRUE(array);
@@ -105,7 +113,8 @@ TEST(CoreDArray, PushGrowsWhenEndReachesMax)
         }
         EXPECT_EQ(array->end, c.pushes);
         EXPECT_EQ(array->max, c.max_after);
-        for (int i = 0; i < c.pushes; i++) ASSERT_EQ(array->contents[i], tag(i)) << i;
+        for (int i = 0; i < c.pushes; i++)
+            ASSERT_EQ(array->contents[i], tag(i)) << i;
         EXPECT_TRUE(tail_is_null(array.get()));
     }
 }
@@ -134,7 +143,8 @@ TEST(CoreDArray, ExpandAndContract)
 
     ArrayPtr large = make_array(0, 1000);
     ASSERT_TRUE(large);
-    for (int i = 0; i < 500; i++) DArray_push(large.get(), tag(i));
+    for (int i = 0; i < 500; i++)
+        DArray_push(large.get(), tag(i));
     EXPECT_EQ(DArray_contract(large.get()), 0);
     EXPECT_EQ(large->max, 501);
     EXPECT_EQ(large->contents[499], tag(499));
@@ -150,13 +160,15 @@ TEST(CoreDArray, ThousandUnshiftsGrowAt301And601And901)
     for (int i = 0; i < 1000; i++) {
         int before = array->max;
         ASSERT_EQ(DArray_unshift(array.get(), tag(i)), 0);
-        if (array->max != before) grown_at.push_back(array->end);
+        if (array->max != before)
+            grown_at.push_back(array->end);
         ASSERT_LT(array->end, array->max);
     }
     EXPECT_EQ(grown_at, (std::vector<int>{301, 601, 901}));
     EXPECT_EQ(array->end, 1002);
     EXPECT_EQ(array->max, 1201);
-    for (int k = 0; k < 1000; k++) ASSERT_EQ(array->contents[k], tag(999 - k)) << k;
+    for (int k = 0; k < 1000; k++)
+        ASSERT_EQ(array->contents[k], tag(999 - k)) << k;
     EXPECT_EQ(array->contents[1000], tag(-2));
     EXPECT_EQ(array->contents[1001], tag(-1));
     EXPECT_TRUE(tail_is_null(array.get()));
@@ -187,16 +199,17 @@ TEST(CoreDArray, PushThenPopThousandContractsTo302)
 {
     ArrayPtr array = make_array(0, 1201);
     ASSERT_TRUE(array);
-    for (int i = 0; i < 1000; i++) DArray_push(array.get(), tag(i));
+    for (int i = 0; i < 1000; i++)
+        DArray_push(array.get(), tag(i));
     ASSERT_EQ(array->max, 1201);
 
     struct Point {
         int end;
         int max;
     };
-    const std::vector<Point> expected = {{999, 1000}, {901, 902}, {900, 902}, {899, 900},
-                                         {601, 602}, {600, 602}, {599, 600}, {301, 302},
-                                         {300, 302}, {299, 302}, {0, 302}};
+    const std::vector<Point> expected = {
+        {999, 1000}, {901, 902}, {900, 902}, {899, 900}, {601, 602}, {600, 602},
+        {599, 600},  {301, 302}, {300, 302}, {299, 302}, {0, 302}};
     size_t next = 0;
     for (int i = 999; i >= 0; i--) {
         ASSERT_EQ(DArray_pop(array.get()), tag(i));
@@ -236,11 +249,14 @@ TEST(CoreDArray, MisuseReportsAndLeavesTheArrayAlone)
         const char *name;
         const char *file;
         const char *message;
-        std::function<bool(DArray *)> op; // true when the result is the failure result
+        std::function<bool(DArray *)>
+            op; // true when the result is the failure result
     };
     const std::vector<Case> cases = {
         {"pop of empty", kBody, "Attempt to pop from array.",
-         [](DArray *a) { return DArray_pop(a) == nullptr; }},
+         [](DArray *a) {
+             return DArray_pop(a) == nullptr;
+         }},
         {"set at max", kHeader, "darray attempt to set past max",
          [](DArray *a) {
              DArray_set(a, a->max, tag(7));
@@ -252,15 +268,25 @@ TEST(CoreDArray, MisuseReportsAndLeavesTheArrayAlone)
              return true;
          }},
         {"get at max", kHeader, "darray attempt to get past max",
-         [](DArray *a) { return DArray_get(a, a->max) == nullptr; }},
+         [](DArray *a) {
+             return DArray_get(a, a->max) == nullptr;
+         }},
         {"get below 0", kHeader, "darray attempt to get past max",
-         [](DArray *a) { return DArray_get(a, INT_MIN) == nullptr; }},
+         [](DArray *a) {
+             return DArray_get(a, INT_MIN) == nullptr;
+         }},
         {"new of 0 size", kHeader, "Can't use DArray_new on 0 size darrays.",
-         [](DArray *a) { return DArray_new(a) == nullptr; }},
+         [](DArray *a) {
+             return DArray_new(a) == nullptr;
+         }},
         {"resize to 0", kHeader, "The newsize must be > 0.",
-         [](DArray *a) { return DArray_resize(a, 0) == -1; }},
+         [](DArray *a) {
+             return DArray_resize(a, 0) == -1;
+         }},
         {"resize past 32 bits", kHeader, "The newsize must be > 0.",
-         [](DArray *a) { return DArray_resize(a, size_t{2147483648u}) == -1; }},
+         [](DArray *a) {
+             return DArray_resize(a, size_t{2147483648u}) == -1;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +301,8 @@ TEST(CoreDArray, MisuseReportsAndLeavesTheArrayAlone)
             errno_after = errno;
         });
         EXPECT_TRUE(failed);
-        EXPECT_REPORTS(err, {error_report(c.file, std::strerror(kStale), c.message)});
+        EXPECT_REPORTS(
+            err, {error_report(c.file, std::strerror(kStale), c.message)});
         EXPECT_EQ(errno_after, 0);
         EXPECT_EQ(out, "");
         EXPECT_EQ(array->end, 0);
@@ -311,11 +338,14 @@ TEST(CoreDArray, ExpandPast32BitsReportsTwiceAndLeavesTheArrayAlone)
     EXPECT_EQ(unshift, -1);
     EXPECT_EQ(max_seen, INT_MAX - 100);
     EXPECT_EQ(end_seen, INT_MAX - 100);
-    const auto size_report = error_report(kHeader, std::strerror(kStale), "The newsize must be > 0.");
-    const auto none_size = error_report(kHeader, "None", "The newsize must be > 0.");
-    const auto expand_report =
-        error_report(kBody, "None", "Failed to expand array to new size: -2147483449");
-    EXPECT_REPORTS(err, {size_report, expand_report, none_size, expand_report, none_size, expand_report});
+    const auto size_report = error_report(kHeader, std::strerror(kStale),
+                                          "The newsize must be > 0.");
+    const auto none_size =
+        error_report(kHeader, "None", "The newsize must be > 0.");
+    const auto expand_report = error_report(
+        kBody, "None", "Failed to expand array to new size: -2147483449");
+    EXPECT_REPORTS(err, {size_report, expand_report, none_size, expand_report,
+                         none_size, expand_report});
     EXPECT_EQ(errno, 0);
     EXPECT_TRUE(tail_is_null(array.get()));
 }
@@ -331,7 +361,8 @@ TEST(CoreDArray, SetAndGetAtTheEdges)
     // Beyond end: end follows, the slots between stay null.
     DArray_set(array.get(), 5, tag(5));
     EXPECT_EQ(array->end, 6);
-    for (int i = 2; i <= 4; i++) EXPECT_EQ(DArray_get(array.get(), i), nullptr) << i;
+    for (int i = 2; i <= 4; i++)
+        EXPECT_EQ(DArray_get(array.get(), i), nullptr) << i;
     EXPECT_EQ(DArray_get(array.get(), 5), tag(5));
     // Below end: the slot is overwritten, end stays.
     DArray_set(array.get(), 0, tag(9));
@@ -357,7 +388,8 @@ TEST(CoreDArray, RemoveTakesThePointerAndKeepsEnd)
     ASSERT_TRUE(array);
     DArray_push(array.get(), tag(0));
     DArray_push(array.get(), tag(1));
-    auto [out, err] = capture_output([&] { EXPECT_EQ(DArray_remove(array.get(), 0), tag(0)); });
+    auto [out, err] = capture_output(
+        [&] { EXPECT_EQ(DArray_remove(array.get(), 0), tag(0)); });
     EXPECT_EQ(err, "");
     EXPECT_EQ(array->end, 2);
     EXPECT_EQ(DArray_get(array.get(), 0), nullptr);
@@ -389,7 +421,8 @@ TEST(CoreDArray, ResizeNullsAddedSlotsAndKeepsTheLowerOnes)
 {
     ArrayPtr array = make_array(0, 10);
     ASSERT_TRUE(array);
-    for (int i = 0; i < 9; i++) DArray_push(array.get(), tag(i));
+    for (int i = 0; i < 9; i++)
+        DArray_push(array.get(), tag(i));
     // Shrinking drops the upper slots without looking at them ...
     ASSERT_EQ(DArray_resize(array.get(), 5), 0);
     EXPECT_EQ(array->max, 5);
@@ -398,8 +431,10 @@ TEST(CoreDArray, ResizeNullsAddedSlotsAndKeepsTheLowerOnes)
     ASSERT_EQ(DArray_resize(array.get(), 20), 0);
     EXPECT_EQ(array->max, 20);
     EXPECT_EQ(array->end, 4);
-    for (int i = 0; i < 4; i++) EXPECT_EQ(array->contents[i], tag(i)) << i;
-    for (int i = 5; i < 20; i++) EXPECT_EQ(array->contents[i], nullptr) << i;
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(array->contents[i], tag(i)) << i;
+    for (int i = 5; i < 20; i++)
+        EXPECT_EQ(array->contents[i], nullptr) << i;
 }
 
 // Clearing frees every element once and nulls its slot, even when called
@@ -418,17 +453,20 @@ TEST(CoreDArray, ClearReleasesOwnedElementsOnce)
     DArray_clear(owning.get());
     EXPECT_EQ(owning->end, 0);
     EXPECT_EQ(owning->max, 10);
-    for (int i = 0; i < 10; i++) EXPECT_EQ(owning->contents[i], nullptr) << i;
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(owning->contents[i], nullptr) << i;
     DArray_clear(owning.get()); // nothing left to free
     EXPECT_EQ(owning->end, 0);
 
     int values[3] = {1, 2, 3};
     ArrayPtr borrowing = make_array(0, 10);
     ASSERT_TRUE(borrowing);
-    for (int &v : values) DArray_push(borrowing.get(), &v);
+    for (int &v : values)
+        DArray_push(borrowing.get(), &v);
     DArray_clear(borrowing.get());
     EXPECT_EQ(borrowing->end, 0);
-    for (int i = 0; i < 3; i++) EXPECT_EQ(borrowing->contents[i], &values[i]) << i;
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(borrowing->contents[i], &values[i]) << i;
 }
 
 TEST(CoreDArray, ClearDestroyAndDestroyOfNull)

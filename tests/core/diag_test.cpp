@@ -20,15 +20,17 @@ namespace {
 
 const char *const kFile = "tests/core/diag_test.cpp";
 
-std::string error_text(int line, const std::string &errno_str, const std::string &message)
+std::string error_text(int line, const std::string &errno_str,
+                       const std::string &message)
 {
-    return "[ERROR] (" + std::string(kFile) + ":" + std::to_string(line) + ": errno: " + errno_str +
-           ") " + message + "\n";
+    return "[ERROR] (" + std::string(kFile) + ":" + std::to_string(line) +
+           ": errno: " + errno_str + ") " + message + "\n";
 }
 
 std::string debug_text(int line, const std::string &message)
 {
-    return "DEBUG " + std::string(kFile) + ":" + std::to_string(line) + ": " + message + "\n";
+    return "DEBUG " + std::string(kFile) + ":" + std::to_string(line) + ": " +
+           message + "\n";
 }
 
 // What a function with checks records: where it got to and the errno it saw.
@@ -91,7 +93,8 @@ error:
 int outer_step(int *inner_line, int *outer_line)
 {
     *outer_line = __LINE__ + 1;
-    DIAG_CHECK(inner_step(inner_line) == 0, "Failed to expand array to new size: %d", 600);
+    DIAG_CHECK(inner_step(inner_line) == 0,
+               "Failed to expand array to new size: %d", 600);
     return 0;
 error:
     return -1;
@@ -121,7 +124,8 @@ TEST(CoreDiag, ErrorReportFormatForEachErrno)
             after = errno;
             went_on = true;
         });
-        EXPECT_EQ(err, error_text(line, errno_text(value), "Failed to expand array to new size: 600"));
+        EXPECT_EQ(err, error_text(line, errno_text(value),
+                                  "Failed to expand array to new size: 600"));
         EXPECT_EQ(out, "");
         EXPECT_EQ(after, value);
         EXPECT_TRUE(went_on);
@@ -139,8 +143,9 @@ TEST(CoreDiag, TwoErrorReportsInARowShowTheSameErrnoText)
         second = __LINE__ + 1;
         DIAG_ERROR("second %s", "report");
     });
-    EXPECT_EQ(err, error_text(first, std::strerror(EACCES), "first") +
-                       error_text(second, std::strerror(EACCES), "second report"));
+    EXPECT_EQ(err,
+              error_text(first, std::strerror(EACCES), "first") +
+                  error_text(second, std::strerror(EACCES), "second report"));
     EXPECT_EQ(errno, EACCES);
 }
 
@@ -181,8 +186,10 @@ TEST(CoreDiag, PercentAndLeadingLineFeedInMessages)
         debug_line = __LINE__ + 1;
         DIAG_DEBUG("\n-----%s", " test_create");
     });
-    EXPECT_EQ(err, error_text(error_line, "None", "Invalid format, you ended with %.") +
-                       "DEBUG " + kFile + ":" + std::to_string(debug_line) + ": \n----- test_create\n");
+    EXPECT_EQ(err, error_text(error_line, "None",
+                              "Invalid format, you ended with %.") +
+                       "DEBUG " + kFile + ":" + std::to_string(debug_line) +
+                       ": \n----- test_create\n");
 }
 
 // A failed check reports, clears errno and jumps; a passing one does
@@ -194,7 +201,8 @@ TEST(CoreDiag, CheckReportsClearsErrnoAndJumps)
         int errno_before;
     };
     for (Case c : {Case{false, 0}, Case{false, EINVAL}, Case{true, EINVAL}}) {
-        SCOPED_TRACE(testing::Message() << c.condition << " " << c.errno_before);
+        SCOPED_TRACE(testing::Message()
+                     << c.condition << " " << c.errno_before);
         Trace trace;
         int result = 1;
         int errno_after = -1;
@@ -210,8 +218,9 @@ TEST(CoreDiag, CheckReportsClearsErrnoAndJumps)
             EXPECT_FALSE(trace.at_error);
             EXPECT_EQ(errno_after, c.errno_before);
         } else {
-            EXPECT_EQ(err, error_text(trace.line, errno_text(c.errno_before),
-                                      "Failed to expand array to new size: 600"));
+            EXPECT_EQ(err,
+                      error_text(trace.line, errno_text(c.errno_before),
+                                 "Failed to expand array to new size: 600"));
             EXPECT_EQ(result, -1);
             EXPECT_FALSE(trace.passed_check);
             EXPECT_TRUE(trace.at_error);
@@ -221,7 +230,9 @@ TEST(CoreDiag, CheckReportsClearsErrnoAndJumps)
     }
 
     int evaluations = 0;
-    auto count = [&] { return ++evaluations > 5; };
+    auto count = [&] {
+        return ++evaluations > 5;
+    };
     (void)capture_output([&] {
         Trace trace;
         check_function(count(), &trace);
@@ -239,14 +250,16 @@ TEST(CoreDiag, CheckMemReportsOutOfMemoryWithTheEnomemText)
         result = check_mem_function(nullptr, &trace);
         errno_after = errno;
     });
-    EXPECT_EQ(err, error_text(trace.line, std::strerror(ENOMEM), "Out of memory."));
+    EXPECT_EQ(err,
+              error_text(trace.line, std::strerror(ENOMEM), "Out of memory."));
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(trace.at_error);
     EXPECT_EQ(errno_after, 0);
 
     int object = 0;
     Trace ok;
-    auto [out2, err2] = capture_output([&] { result = check_mem_function(&object, &ok); });
+    auto [out2, err2] =
+        capture_output([&] { result = check_mem_function(&object, &ok); });
     EXPECT_EQ(err2, "");
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(ok.passed_check);
@@ -262,13 +275,15 @@ TEST(CoreDiag, SentinelAlwaysReportsClearsErrnoAndJumps)
         result = sentinel_function('x', &trace);
         errno_after = errno;
     });
-    EXPECT_EQ(err, error_text(trace.line, std::strerror(EINVAL), "Invalid format, you ended with %."));
+    EXPECT_EQ(err, error_text(trace.line, std::strerror(EINVAL),
+                              "Invalid format, you ended with %."));
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(trace.at_error);
     EXPECT_EQ(errno_after, 0);
 
     Trace valid;
-    auto [out2, err2] = capture_output([&] { result = sentinel_function('d', &valid); });
+    auto [out2, err2] =
+        capture_output([&] { result = sentinel_function('d', &valid); });
     EXPECT_EQ(err2, "");
     EXPECT_EQ(result, 0);
 }
@@ -276,9 +291,11 @@ TEST(CoreDiag, SentinelAlwaysReportsClearsErrnoAndJumps)
 TEST(CoreDiag, ChainedChecksShowTheCauseThenNone)
 {
     int inner = 0, outer = 0, result = 0;
-    auto [out, err] = capture_output([&] { result = outer_step(&inner, &outer); });
+    auto [out, err] =
+        capture_output([&] { result = outer_step(&inner, &outer); });
     EXPECT_EQ(err, error_text(inner, std::strerror(ENOMEM), "Out of memory.") +
-                       error_text(outer, "None", "Failed to expand array to new size: 600"));
+                       error_text(outer, "None",
+                                  "Failed to expand array to new size: 600"));
     EXPECT_EQ(result, -1);
     EXPECT_EQ(errno, 0);
 }
@@ -318,7 +335,8 @@ TEST(CoreDiag, EachReportIsOneWrite)
     std::vector<std::string> expected = {
         error_text(lines[0], std::strerror(ENOENT), "two words\nlines 42%"),
         debug_text(lines[1], "\n----- test_new"),
-        error_text(lines[2], std::strerror(ENOENT), "Failed to expand array to new size: 600"),
+        error_text(lines[2], std::strerror(ENOENT),
+                   "Failed to expand array to new size: 600"),
     };
     EXPECT_EQ(messages, expected);
 }

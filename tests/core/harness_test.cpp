@@ -20,8 +20,8 @@ using vesk_test::debug_report;
 using vesk_test::error_report;
 using vesk_test::ProgramResult;
 using vesk_test::Report;
-using vesk_test::RunOptions;
 using vesk_test::run_program;
+using vesk_test::RunOptions;
 
 namespace {
 
@@ -71,29 +71,36 @@ const char *suite_passes()
     return NULL;
 }
 
-const std::vector<std::string> kCases = {"test_create", "test_new",    "test_set",
-                                         "test_get",    "test_remove", "test_expand_contract",
-                                         "test_unshift", "test_push_pop", "test_resize",
-                                         "test_destroy"};
+const std::vector<std::string> kCases = {"test_create",  "test_new",
+                                         "test_set",     "test_get",
+                                         "test_remove",  "test_expand_contract",
+                                         "test_unshift", "test_push_pop",
+                                         "test_resize",  "test_destroy"};
 
 std::string darray_check_stdout_pattern(int argc, const std::string &name)
 {
     std::string time = "[0-9]+\\.[0-9]{2}";
-    std::string pattern = "----\n" + std::to_string(argc) + " test RUNNING: " + vesk_test::regex_escape(name) +
-                          "\n"
-                          "array->max is 100 before expand and contract\n"
-                          "array->max is 301 after contract\n" +
-                          time + " ms have passed since the beginning of the List_unshift\\.\n" + time +
-                          " ms have passed since the beginning of the DArray_unshift\\.\n";
-    for (int i = 0; i < 9; i++) pattern += "test_resize passed!\n";
+    std::string pattern =
+        "----\n" + std::to_string(argc) +
+        " test RUNNING: " + vesk_test::regex_escape(name) +
+        "\n"
+        "array->max is 100 before expand and contract\n"
+        "array->max is 301 after contract\n" +
+        time + " ms have passed since the beginning of the List_unshift\\.\n" +
+        time + " ms have passed since the beginning of the DArray_unshift\\.\n";
+    for (int i = 0; i < 9; i++)
+        pattern += "test_resize passed!\n";
     return pattern + "ALL TESTS PASSED\nFunction tests run: 10\\.\n";
 }
 
-std::vector<Report> darray_check_debug_reports(const std::string &name, size_t cases)
+std::vector<Report> darray_check_debug_reports(const std::string &name,
+                                               size_t cases)
 {
-    std::vector<Report> reports = {debug_report("suites/darray_check.cpp", "----- RUNNING: " + name)};
+    std::vector<Report> reports = {
+        debug_report("suites/darray_check.cpp", "----- RUNNING: " + name)};
     for (size_t i = 0; i < cases; i++) {
-        reports.push_back(debug_report("suites/darray_check.cpp", "\n----- " + kCases[i]));
+        reports.push_back(
+            debug_report("suites/darray_check.cpp", "\n----- " + kCases[i]));
     }
     return reports;
 }
@@ -103,13 +110,15 @@ std::vector<int> report_lines(const std::string &err)
 {
     std::vector<int> lines;
     std::regex where(R"((DEBUG |\[ERROR\] \()[^ :]+:([0-9]+):)");
-    for (auto it = std::sregex_iterator(err.begin(), err.end(), where); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), where);
+         it != std::sregex_iterator(); ++it) {
         lines.push_back(std::stoi((*it)[2]));
     }
     return lines;
 }
 
-ProgramResult run_as(const std::string &path, const std::string &argv0, std::vector<std::string> args = {},
+ProgramResult run_as(const std::string &path, const std::string &argv0,
+                     std::vector<std::string> args = {},
                      std::vector<std::string> env = {})
 {
     RunOptions options;
@@ -119,7 +128,10 @@ ProgramResult run_as(const std::string &path, const std::string &argv0, std::vec
     return run_program(path, options);
 }
 
-std::string test_binary(const std::string &name) { return std::string(VESK_TEST_DIR) + "/" + name; }
+std::string test_binary(const std::string &name)
+{
+    return std::string(VESK_TEST_DIR) + "/" + name;
+}
 
 } // namespace
 
@@ -140,7 +152,8 @@ TEST(CoreHarness, AssertReportsAndReturnsItsMessageLeavingErrno)
     EXPECT_REPORTS(err, {report});
     EXPECT_EQ(out, "");
 
-    auto [out2, err2] = vesk_test::capture_output([&] { message = case_pass(); });
+    auto [out2, err2] =
+        vesk_test::capture_output([&] { message = case_pass(); });
     EXPECT_EQ(message, nullptr);
     EXPECT_EQ(err2, "");
 }
@@ -170,10 +183,12 @@ TEST(CoreHarness, RunCountsAndStopsAtTheFirstFailure)
     EXPECT_EQ(out, "");
 
     counted = tests_run_globel;
-    auto [out2, err2] = vesk_test::capture_output([&] { result = suite_passes(); });
+    auto [out2, err2] =
+        vesk_test::capture_output([&] { result = suite_passes(); });
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(tests_run_globel - counted, 2);
-    EXPECT_REPORTS(err2, {debug_report(kHere, "\n----- case_pass"), debug_report(kHere, "\n----- case_after")});
+    EXPECT_REPORTS(err2, {debug_report(kHere, "\n----- case_pass"),
+                          debug_report(kHere, "\n----- case_after")});
 }
 
 TEST(CoreDarrayCheck, WholeRun)
@@ -182,24 +197,30 @@ TEST(CoreDarrayCheck, WholeRun)
     ProgramResult r = run_as(vesk_test::build_path("darray_check"), name);
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(darray_check_stdout_pattern(1, name)))) << r.out;
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex(darray_check_stdout_pattern(1, name))))
+        << r.out;
     EXPECT_EQ(vesk_test::split_lines(r.out).size(), 17u);
     EXPECT_REPORTS(r.err, darray_check_debug_reports(name, 10));
 
     // main's report stands below the suite, each case's at its own SUITE_RUN.
     std::vector<int> lines = report_lines(r.err);
     ASSERT_EQ(lines.size(), 11u);
-    for (size_t i = 2; i < lines.size(); i++) EXPECT_LT(lines[i - 1], lines[i]) << i;
+    for (size_t i = 2; i < lines.size(); i++)
+        EXPECT_LT(lines[i - 1], lines[i]) << i;
     EXPECT_GT(lines[0], lines.back());
 }
 
 TEST(CoreDarrayCheck, BannerCountsTheArguments)
 {
     const std::string name = "darray_check";
-    ProgramResult r = run_as(vesk_test::build_path("darray_check"), name, {"one", "two words"});
+    ProgramResult r = run_as(vesk_test::build_path("darray_check"), name,
+                             {"one", "two words"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(darray_check_stdout_pattern(3, name)))) << r.out;
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex(darray_check_stdout_pattern(3, name))))
+        << r.out;
     EXPECT_REPORTS(r.err, darray_check_debug_reports(name, 10));
 }
 
@@ -208,7 +229,8 @@ TEST(CoreDarrayCheck, BannerCountsTheArguments)
 TEST(CoreHarness, FirstCaseFailure)
 {
     const std::string file = "tests/core/fixtures/failing_suite.cpp";
-    ProgramResult r = run_as(test_binary("core_fixture_failing_suite"), "failing_suite", {"extra"});
+    ProgramResult r = run_as(test_binary("core_fixture_failing_suite"),
+                             "failing_suite", {"extra"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "----\n2 test RUNNING: failing_suite\n"
@@ -216,7 +238,8 @@ TEST(CoreHarness, FirstCaseFailure)
                      "Function tests run: 1.\n");
     EXPECT_REPORTS(r.err, {debug_report(file, "----- RUNNING: failing_suite"),
                            debug_report(file, "\n----- test_first_fails"),
-                           error_report(file, std::strerror(ENOENT), "first case failed on purpose")});
+                           error_report(file, std::strerror(ENOENT),
+                                        "first case failed on purpose")});
 }
 
 TEST(CoreHarness, PluginFormBannerVerdictAndCountLine)
@@ -226,13 +249,17 @@ TEST(CoreHarness, PluginFormBannerVerdictAndCountLine)
     ProgramResult failing = run_as(path, "./build/plugin_check", {"ignored"});
     ASSERT_TRUE(failing.exited);
     EXPECT_EQ(failing.status, 1);
-    EXPECT_EQ(failing.out, "----\nRUNNING: ./build/plugin_check\nFAILED: third case failed\nTests  run: 3\n");
-    EXPECT_REPORTS(failing.err, {error_report(file, "None", "third case failed")});
+    EXPECT_EQ(failing.out, "----\nRUNNING: ./build/plugin_check\nFAILED: third "
+                           "case failed\nTests  run: 3\n");
+    EXPECT_REPORTS(failing.err,
+                   {error_report(file, "None", "third case failed")});
 
-    ProgramResult passing = run_as(path, "plugin_check", {}, {"FIXTURE_PASS=1"});
+    ProgramResult passing =
+        run_as(path, "plugin_check", {}, {"FIXTURE_PASS=1"});
     ASSERT_TRUE(passing.exited);
     EXPECT_EQ(passing.status, 0);
-    EXPECT_EQ(passing.out, "----\nRUNNING: plugin_check\ntest_four ran\nALL TESTS PASSED\nTests  run: 4\n");
+    EXPECT_EQ(passing.out, "----\nRUNNING: plugin_check\ntest_four ran\nALL "
+                           "TESTS PASSED\nTests  run: 4\n");
     EXPECT_EQ(passing.err, "");
 }
 
@@ -247,11 +274,15 @@ TEST(CoreDarrayCheck, AllocationFailure)
     ProgramResult record = run_as(path, name, {}, {"VESK_FAIL_ALLOC=1"});
     ASSERT_TRUE(record.exited);
     EXPECT_EQ(record.status, 1);
-    EXPECT_EQ(record.out, "----\n1 test RUNNING: darray_check\nFAILED: DArray_create failed.\n"
-                          "Function tests run: 1.\n");
+    EXPECT_EQ(
+        record.out,
+        "----\n1 test RUNNING: darray_check\nFAILED: DArray_create failed.\n"
+        "Function tests run: 1.\n");
     std::vector<Report> reports = darray_check_debug_reports(name, 1);
-    reports.push_back(error_report("src/vesk/darray.cpp", std::strerror(ENOMEM), "Out of memory."));
-    reports.push_back(error_report("suites/darray_check.cpp", "None", "DArray_create failed."));
+    reports.push_back(error_report("src/vesk/darray.cpp", std::strerror(ENOMEM),
+                                   "Out of memory."));
+    reports.push_back(error_report("suites/darray_check.cpp", "None",
+                                   "DArray_create failed."));
     EXPECT_REPORTS(record.err, reports);
 
     // The third allocation is val1: DArray_new fails without a report and
@@ -259,10 +290,13 @@ TEST(CoreDarrayCheck, AllocationFailure)
     ProgramResult element = run_as(path, name, {}, {"VESK_FAIL_ALLOC=3"});
     ASSERT_TRUE(element.exited);
     EXPECT_EQ(element.status, 1);
-    EXPECT_EQ(element.out, "----\n1 test RUNNING: darray_check\nFAILED: failed to make a new element\n"
+    EXPECT_EQ(element.out, "----\n1 test RUNNING: darray_check\nFAILED: failed "
+                           "to make a new element\n"
                            "Function tests run: 2.\n");
     reports = darray_check_debug_reports(name, 2);
-    reports.push_back(error_report("suites/darray_check.cpp", std::strerror(ENOMEM), "failed to make a new element"));
+    reports.push_back(error_report("suites/darray_check.cpp",
+                                   std::strerror(ENOMEM),
+                                   "failed to make a new element"));
     EXPECT_REPORTS(element.err, reports);
 
     // The eighth is the timing case's list: no list, nothing to time.
@@ -275,22 +309,31 @@ TEST(CoreDarrayCheck, AllocationFailure)
                         "FAILED: List_create failed.\n"
                         "Function tests run: 7.\n");
     reports = darray_check_debug_reports(name, 7);
-    reports.push_back(error_report("suites/darray_check.cpp", std::strerror(ENOMEM), "List_create failed."));
+    reports.push_back(error_report("suites/darray_check.cpp",
+                                   std::strerror(ENOMEM),
+                                   "List_create failed."));
     EXPECT_REPORTS(list.err, reports);
 
     // A sample of the run's ~3700 allocations (a single failure each), and
     // runs where every allocation from the k-th on fails.
     std::vector<std::string> settings;
-    for (long k = 1; k <= 3600; k += (k < 8 ? 1 : 197)) settings.push_back(std::to_string(k));
-    for (const char *sticky : {"1+", "3+", "5+", "6+", "1010+", "3000+"}) settings.push_back(sticky);
+    for (long k = 1; k <= 3600; k += (k < 8 ? 1 : 197))
+        settings.push_back(std::to_string(k));
+    for (const char *sticky : {"1+", "3+", "5+", "6+", "1010+", "3000+"})
+        settings.push_back(sticky);
     for (const std::string &setting : settings) {
         SCOPED_TRACE(setting);
-        ProgramResult r = run_as(path, name, {}, {"VESK_FAIL_ALLOC=" + setting});
+        ProgramResult r =
+            run_as(path, name, {}, {"VESK_FAIL_ALLOC=" + setting});
         ASSERT_TRUE(r.exited) << "signal " << r.signal;
         EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
         EXPECT_NE(r.err.find("[ERROR] ("), std::string::npos);
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(r.status == 0 ? "ALL TESTS PASSED\nFunction tests run: 10\\.\n$"
-                                                                      : "FAILED: [^\n]+\nFunction tests run: [0-9]+\\.\n$")))
+        EXPECT_TRUE(std::regex_search(
+            r.out,
+            std::regex(
+                r.status == 0
+                    ? "ALL TESTS PASSED\nFunction tests run: 10\\.\n$"
+                    : "FAILED: [^\n]+\nFunction tests run: [0-9]+\\.\n$")))
             << r.out;
     }
 }
@@ -301,12 +344,14 @@ TEST(CoreDarrayCheck, AllocationFailure)
 // in the sanitizer build LeakSanitizer turns a leak into exit status 23.
 TEST(CoreDarrayCheck, ElementAFullArrayRefusedIsFreed)
 {
-    ProgramResult r = run_as(test_binary("darray_check_failalloc"), "darray_check", {},
-                             {"VESK_FAIL_ALLOC=1308,1310"});
+    ProgramResult r = run_as(test_binary("darray_check_failalloc"),
+                             "darray_check", {}, {"VESK_FAIL_ALLOC=1308,1310"});
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.ends_with("ALL TESTS PASSED\nFunction tests run: 10.\n")) << r.out;
-    const std::string growth_failed = "errno: None) Failed to expand array to new size: 601\n";
+    EXPECT_TRUE(r.out.ends_with("ALL TESTS PASSED\nFunction tests run: 10.\n"))
+        << r.out;
+    const std::string growth_failed =
+        "errno: None) Failed to expand array to new size: 601\n";
     const size_t first = r.err.find(growth_failed);
     ASSERT_NE(first, std::string::npos) << r.err;
     EXPECT_NE(r.err.find(growth_failed, first + 1), std::string::npos) << r.err;
@@ -320,6 +365,8 @@ TEST(CoreCApi, LibraryAndDiagnosticsFromC)
     EXPECT_EQ(r.out, "darray: popped 4, first 1, max 302, end 3\n"
                      "value [0] is zero\nvalue [1] is one\nvalue [2] is two\n"
                      "list: count 2, shifted zero\n");
-    EXPECT_REPORTS(r.err, {error_report("src/vesk/darray.h", "None", "darray attempt to get past max"),
-                           debug_report("tests/core/fixtures/c_api.c", "from C: 11")});
+    EXPECT_REPORTS(r.err,
+                   {error_report("src/vesk/darray.h", "None",
+                                 "darray attempt to get past max"),
+                    debug_report("tests/core/fixtures/c_api.c", "from C: 11")});
 }

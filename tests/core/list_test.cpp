@@ -22,7 +22,10 @@ const char *const kBody = "src/vesk/list.cpp";
 const int kStale = EDOM; // errno before an operation
 
 char g_values[8][4] = {"a", "b", "c", "d", "e", "f", "g", "h"};
-char *v(int i) { return g_values[i]; }
+char *v(int i)
+{
+    return g_values[i];
+}
 
 using Values = std::vector<char *>;
 
@@ -31,22 +34,28 @@ using Values = std::vector<char *>;
 // is empty, and each successor points back.
 testing::AssertionResult well_formed(const List *list, Values *values = nullptr)
 {
-    if (list == nullptr) return testing::AssertionFailure() << "null list";
+    if (list == nullptr)
+        return testing::AssertionFailure() << "null list";
     Values forward;
     const ListNode *prev = nullptr;
     for (const ListNode *n = list->first; n != nullptr; n = n->next) {
-        if (n->prev != prev) return testing::AssertionFailure() << "broken prev link";
+        if (n->prev != prev)
+            return testing::AssertionFailure() << "broken prev link";
         if (forward.size() > static_cast<size_t>(list->count))
             return testing::AssertionFailure() << "chain longer than count";
         forward.push_back(n->value);
         prev = n;
     }
-    if (list->last != prev) return testing::AssertionFailure() << "last is not the end of the chain";
+    if (list->last != prev)
+        return testing::AssertionFailure()
+               << "last is not the end of the chain";
     if (forward.size() != static_cast<size_t>(list->count))
-        return testing::AssertionFailure() << "count " << list->count << ", chain " << forward.size();
+        return testing::AssertionFailure()
+               << "count " << list->count << ", chain " << forward.size();
     if ((list->first == nullptr) != (list->count == 0))
         return testing::AssertionFailure() << "ends and count disagree";
-    if (values) *values = forward;
+    if (values)
+        *values = forward;
     return testing::AssertionSuccess();
 }
 
@@ -60,14 +69,16 @@ Values contents(const List *list)
 List *make_list(const Values &values)
 {
     List *list = List_create();
-    for (char *value : values) List_push(list, value);
+    for (char *value : values)
+        List_push(list, value);
     return list;
 }
 
 ListNode *node_at(List *list, int i)
 {
     ListNode *n = list->first;
-    while (i-- > 0) n = n->next;
+    while (i-- > 0)
+        n = n->next;
     return n;
 }
 
@@ -109,7 +120,8 @@ TEST(CoreList, PushPopShiftUnshiftOrders)
     EXPECT_EQ(extra_shift, nullptr);
     EXPECT_EQ(out + err, "");
 
-    for (int i = 0; i < 3; i++) List_push(list, v(i));
+    for (int i = 0; i < 3; i++)
+        List_push(list, v(i));
     Values shifted;
     for (int i = 0; i < 3; i++) {
         shifted.push_back(List_shift(list));
@@ -117,7 +129,8 @@ TEST(CoreList, PushPopShiftUnshiftOrders)
     }
     EXPECT_EQ(shifted, (Values{v(0), v(1), v(2)}));
 
-    for (int i = 0; i < 3; i++) List_unshift(list, v(i));
+    for (int i = 0; i < 3; i++)
+        List_unshift(list, v(i));
     EXPECT_EQ(contents(list), (Values{v(2), v(1), v(0)}));
     List_push(list, v(3));
     List_unshift(list, v(4));
@@ -152,30 +165,90 @@ TEST(CoreList, ReportsOfMisuse)
     struct Case {
         const char *name;
         std::vector<const char *> messages;
-        std::function<bool(List *empty)> op; // true when the failure result came back
+        std::function<bool(List *empty)>
+            op; // true when the failure result came back
     };
     const std::vector<Case> cases = {
-        {"destroy null", {"list is NULL!"}, [](List *) { List_destroy(nullptr); return true; }},
-        {"clear null", {"list is NULL!"}, [](List *) { List_clear(nullptr); return true; }},
-        {"clear_destroy null", {"list is NULL!", "list is NULL!"},
-         [](List *) { List_clear_destroy(nullptr); return true; }},
-        {"push null", {"list is NULL!"}, [](List *) { List_push(nullptr, v(0)); return true; }},
-        {"unshift null", {"list is NULL!"}, [](List *) { List_unshift(nullptr, v(0)); return true; }},
-        {"count null", {"list is NULL!"}, [](List *) { return List_count(nullptr) == 0; }},
-        {"pop null", {"list is NULL!"}, [](List *) { return List_pop(nullptr) == nullptr; }},
-        {"shift null", {"list is NULL!"}, [](List *) { return List_shift(nullptr) == nullptr; }},
-        {"remove from null", {"list is NULL!"},
-         [](List *) { return List_remove(nullptr, nullptr) == nullptr; }},
-        {"remove from empty", {"List is empty."},
-         [](List *empty) { return List_remove(empty, nullptr) == nullptr; }},
-        {"split null", {"list is NULL"}, [](List *) { return List_split(nullptr) == nullptr; }},
-        {"split empty", {"list length <=1"}, [](List *empty) { return List_split(empty) == nullptr; }},
-        {"merge null", {"one or both of the lists are NULL"},
-         [](List *empty) { return List_merge(empty, nullptr) == nullptr; }},
-        {"merge null first", {"one or both of the lists are NULL"},
-         [](List *empty) { return List_merge(nullptr, empty) == nullptr; }},
-        {"merge empty", {"one or both of the lists don't have a node"},
-         [](List *empty) { return List_merge(empty, empty) == nullptr; }},
+        {"destroy null",
+         {"list is NULL!"},
+         [](List *) {
+             List_destroy(nullptr);
+             return true;
+         }},
+        {"clear null",
+         {"list is NULL!"},
+         [](List *) {
+             List_clear(nullptr);
+             return true;
+         }},
+        {"clear_destroy null",
+         {"list is NULL!", "list is NULL!"},
+         [](List *) {
+             List_clear_destroy(nullptr);
+             return true;
+         }},
+        {"push null",
+         {"list is NULL!"},
+         [](List *) {
+             List_push(nullptr, v(0));
+             return true;
+         }},
+        {"unshift null",
+         {"list is NULL!"},
+         [](List *) {
+             List_unshift(nullptr, v(0));
+             return true;
+         }},
+        {"count null",
+         {"list is NULL!"},
+         [](List *) {
+             return List_count(nullptr) == 0;
+         }},
+        {"pop null",
+         {"list is NULL!"},
+         [](List *) {
+             return List_pop(nullptr) == nullptr;
+         }},
+        {"shift null",
+         {"list is NULL!"},
+         [](List *) {
+             return List_shift(nullptr) == nullptr;
+         }},
+        {"remove from null",
+         {"list is NULL!"},
+         [](List *) {
+             return List_remove(nullptr, nullptr) == nullptr;
+         }},
+        {"remove from empty",
+         {"List is empty."},
+         [](List *empty) {
+             return List_remove(empty, nullptr) == nullptr;
+         }},
+        {"split null",
+         {"list is NULL"},
+         [](List *) {
+             return List_split(nullptr) == nullptr;
+         }},
+        {"split empty",
+         {"list length <=1"},
+         [](List *empty) {
+             return List_split(empty) == nullptr;
+         }},
+        {"merge null",
+         {"one or both of the lists are NULL"},
+         [](List *empty) {
+             return List_merge(empty, nullptr) == nullptr;
+         }},
+        {"merge null first",
+         {"one or both of the lists are NULL"},
+         [](List *empty) {
+             return List_merge(nullptr, empty) == nullptr;
+         }},
+        {"merge empty",
+         {"one or both of the lists don't have a node"},
+         [](List *empty) {
+             return List_merge(empty, empty) == nullptr;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +284,8 @@ TEST(CoreList, RemoveOfANullNodeAndOfOneValueLists)
         result = List_remove(list, nullptr);
     });
     EXPECT_EQ(result, nullptr);
-    EXPECT_REPORTS(err, {error_report(kBody, std::strerror(kStale), "node can't be NULL")});
+    EXPECT_REPORTS(err, {error_report(kBody, std::strerror(kStale),
+                                      "node can't be NULL")});
     EXPECT_EQ(errno, 0);
     EXPECT_EQ(contents(list), (Values{v(0), v(1)}));
     List_destroy(list);
@@ -229,7 +303,9 @@ TEST(CoreList, RemoveOfANullNodeAndOfOneValueLists)
     made = reinterpret_cast<List *>(1);
     auto [out2, err2] = capture_output([&] { made = List_merge(one, empty); });
     EXPECT_EQ(made, nullptr);
-    EXPECT_REPORTS(err2, {error_report(kBody, "None", "one or both of the lists don't have a node")});
+    EXPECT_REPORTS(
+        err2, {error_report(kBody, "None",
+                            "one or both of the lists don't have a node")});
     EXPECT_EQ(contents(one), Values{v(0)});
     EXPECT_EQ(contents(empty), Values{});
     List_destroy(one);
@@ -248,20 +324,26 @@ TEST(CoreList, RemoveFromAListWithBrokenLinks)
     char *result = v(7);
     auto [out, err] = capture_output([&] { result = List_remove(&list, &a); });
     EXPECT_EQ(result, nullptr);
-    EXPECT_REPORTS(err, {error_report(kBody, "None", "Invalid list, somehow got a first that is NULL.")});
+    EXPECT_REPORTS(
+        err, {error_report(kBody, "None",
+                           "Invalid list, somehow got a first that is NULL.")});
     EXPECT_EQ(list.count, 2);
     EXPECT_EQ(errno, 0);
 
     List tail{2, &a, &b}; // b->prev is missing
-    auto [out2, err2] = capture_output([&] { result = List_remove(&tail, &b); });
+    auto [out2, err2] =
+        capture_output([&] { result = List_remove(&tail, &b); });
     EXPECT_EQ(result, nullptr);
-    EXPECT_REPORTS(err2, {error_report(kBody, "None", "Invalid list, somehow got a next that is NULL.")});
+    EXPECT_REPORTS(
+        err2, {error_report(kBody, "None",
+                            "Invalid list, somehow got a next that is NULL.")});
     EXPECT_EQ(tail.count, 2);
 }
 
 TEST(CoreList, InsertPrev)
 {
-    const std::string null_line = "List_insert_prev: list or cur or value is NULL!\n";
+    const std::string null_line =
+        "List_insert_prev: list or cur or value is NULL!\n";
     struct Case {
         const char *name;
         Values before;
@@ -272,11 +354,26 @@ TEST(CoreList, InsertPrev)
     };
     const std::vector<Case> cases = {
         {"before first", {v(0), v(1)}, 0, v(5), {v(5), v(0), v(1)}, ""},
-        {"before middle", {v(0), v(1), v(2)}, 1, v(5), {v(0), v(5), v(1), v(2)}, ""},
-        {"before last", {v(0), v(1), v(2)}, 2, v(5), {v(0), v(1), v(5), v(2)}, ""},
+        {"before middle",
+         {v(0), v(1), v(2)},
+         1,
+         v(5),
+         {v(0), v(5), v(1), v(2)},
+         ""},
+        {"before last",
+         {v(0), v(1), v(2)},
+         2,
+         v(5),
+         {v(0), v(1), v(5), v(2)},
+         ""},
         {"null cur on empty", {}, -1, v(5), {v(5)}, null_line},
         {"null cur on non-empty", {v(0)}, -1, v(5), {v(0)}, null_line},
-        {"null value", {v(0), v(1)}, 1, nullptr, {v(0), nullptr, v(1)}, null_line},
+        {"null value",
+         {v(0), v(1)},
+         1,
+         nullptr,
+         {v(0), nullptr, v(1)},
+         null_line},
         {"null value first", {v(0)}, 0, nullptr, {nullptr, v(0)}, null_line},
     };
     for (const Case &c : cases) {
@@ -294,7 +391,8 @@ TEST(CoreList, InsertPrev)
         List_destroy(list);
     }
 
-    auto [out, err] = capture_output([] { List_insert_prev(nullptr, nullptr, v(0)); });
+    auto [out, err] =
+        capture_output([] { List_insert_prev(nullptr, nullptr, v(0)); });
     EXPECT_EQ(out, null_line);
     EXPECT_EQ(err, "");
 }
@@ -346,7 +444,8 @@ TEST(CoreList, SplitKeepsTheBackHalf)
     for (Case c : {Case{5, 3}, Case{4, 2}, Case{3, 2}, Case{2, 1}}) {
         SCOPED_TRACE(c.n);
         Values all;
-        for (int i = 0; i < c.n; i++) all.push_back(v(i));
+        for (int i = 0; i < c.n; i++)
+            all.push_back(v(i));
         List *list = make_list(all);
         List *front = nullptr;
         auto [out, err] = capture_output([&] { front = List_split(list); });
@@ -431,8 +530,14 @@ TEST(CoreList, MergeByHeadAddress)
     };
     const std::vector<Case> cases = {
         {"one and one", {v(1)}, {v(0)}, {v(0), v(1)}},
-        {"interleaved", {v(0), v(3), v(4)}, {v(1), v(2), v(5)}, {v(0), v(1), v(2), v(3), v(4), v(5)}},
-        {"tie goes to lista", {v(2), v(0)}, {v(2), v(1)}, {v(2), v(0), v(2), v(1)}},
+        {"interleaved",
+         {v(0), v(3), v(4)},
+         {v(1), v(2), v(5)},
+         {v(0), v(1), v(2), v(3), v(4), v(5)}},
+        {"tie goes to lista",
+         {v(2), v(0)},
+         {v(2), v(1)},
+         {v(2), v(0), v(2), v(1)}},
         {"rest of lista", {v(4), v(5), v(0)}, {v(1)}, {v(1), v(4), v(5), v(0)}},
         {"rest of listb", {v(0)}, {v(6), v(2), v(1)}, {v(0), v(6), v(2), v(1)}},
     };
@@ -476,7 +581,8 @@ TEST(CoreList, PrintNumbersFromZero)
 TEST(CoreList, LongListSurvivesReverseAndSplit)
 {
     List *list = List_create();
-    for (int i = 0; i < 1000; i++) List_push(list, v(i % 8));
+    for (int i = 0; i < 1000; i++)
+        List_push(list, v(i % 8));
     List_reverse(list);
     EXPECT_TRUE(well_formed(list));
     List *front = List_split(list);

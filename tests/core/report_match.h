@@ -20,7 +20,8 @@ struct Report {
     int line = 0;           // 0: any line
 };
 
-inline Report error_report(std::string file, std::string errno_text, std::string message)
+inline Report error_report(std::string file, std::string errno_text,
+                           std::string message)
 {
     return {std::move(file), std::move(errno_text), std::move(message), 0};
 }
@@ -40,26 +41,31 @@ inline std::string reports_pattern(const std::vector<Report> &reports)
         if (r.errno_text.empty()) {
             pattern += "DEBUG " + where + ": " + regex_escape(r.message) + "\n";
         } else {
-            pattern += "\\[ERROR\\] \\(" + where + ": errno: " + regex_escape(r.errno_text) +
-                       "\\) " + regex_escape(r.message) + "\n";
+            pattern += "\\[ERROR\\] \\(" + where +
+                       ": errno: " + regex_escape(r.errno_text) + "\\) " +
+                       regex_escape(r.message) + "\n";
         }
     }
     return pattern;
 }
 
 // True when text consists of exactly the given reports.
-inline bool is_reports(const std::string &text, const std::vector<Report> &reports)
+inline bool is_reports(const std::string &text,
+                       const std::vector<Report> &reports)
 {
     return std::regex_match(text, std::regex(reports_pattern(reports)));
 }
 
-inline std::string errno_text(int value) { return value == 0 ? "None" : std::strerror(value); }
+inline std::string errno_text(int value)
+{
+    return value == 0 ? "None" : std::strerror(value);
+}
 
 } // namespace vesk_test
 
 // EXPECT_REPORTS(text, {reports...}): text is exactly those reports.
-#define EXPECT_REPORTS(text, ...)                                                                  \
-    EXPECT_TRUE(::vesk_test::is_reports((text), __VA_ARGS__))                                     \
-        << "actual:\n"                                                                             \
-        << (text) << "expected pattern:\n"                                                         \
+#define EXPECT_REPORTS(text, ...)                                              \
+    EXPECT_TRUE(::vesk_test::is_reports((text), __VA_ARGS__))                  \
+        << "actual:\n"                                                         \
+        << (text) << "expected pattern:\n"                                     \
         << ::vesk_test::reports_pattern(__VA_ARGS__)

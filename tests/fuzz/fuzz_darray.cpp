@@ -22,9 +22,18 @@ namespace {
 
 // 64 elements whose keys repeat (key = index % 8), so sorting meets ties.
 int g_keys[64];
-void *element(int i) { return &g_keys[i % 64]; }
-int key_of(const void *slot) { return *static_cast<int *>(*static_cast<void *const *>(slot)) % 8; }
-int by_key(const void *a, const void *b) { return key_of(a) - key_of(b); }
+void *element(int i)
+{
+    return &g_keys[i % 64];
+}
+int key_of(const void *slot)
+{
+    return *static_cast<int *>(*static_cast<void *const *>(slot)) % 8;
+}
+int by_key(const void *a, const void *b)
+{
+    return key_of(a) - key_of(b);
+}
 
 struct Model {
     std::vector<void *> slots; // all max slots
@@ -34,25 +43,32 @@ struct Model {
 void check_same(const DArray *a, const Model &m, const char *after)
 {
     FUZZ_CHECK(a->end == m.end, std::string("end differs after ") + after);
-    FUZZ_CHECK(a->max == static_cast<int>(m.slots.size()), std::string("max differs after ") + after);
-    FUZZ_CHECK(std::equal(m.slots.begin(), m.slots.end(), a->contents), std::string("slots differ after ") + after);
+    FUZZ_CHECK(a->max == static_cast<int>(m.slots.size()),
+               std::string("max differs after ") + after);
+    FUZZ_CHECK(std::equal(m.slots.begin(), m.slots.end(), a->contents),
+               std::string("slots differ after ") + after);
 }
 
-void model_expand(Model &m) { m.slots.resize(m.slots.size() + DARRAY_DEFAULT_EXPAND_RATE, nullptr); }
+void model_expand(Model &m)
+{
+    m.slots.resize(m.slots.size() + DARRAY_DEFAULT_EXPAND_RATE, nullptr);
+}
 
 void model_pop(Model &m)
 {
     m.slots[m.end - 1] = nullptr;
     m.end--;
     const int rate = DARRAY_DEFAULT_EXPAND_RATE;
-    if (m.end > rate && m.end % rate != 0) m.slots.resize(static_cast<size_t>(std::max(m.end, rate) + 1), nullptr);
+    if (m.end > rate && m.end % rate != 0)
+        m.slots.resize(static_cast<size_t>(std::max(m.end, rate) + 1), nullptr);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    for (int i = 0; i < 64; ++i) g_keys[i] = i;
+    for (int i = 0; i < 64; ++i)
+        g_keys[i] = i;
     fuzz::Bytes in(data, size);
     const int initial = 1 + in.byte() % 16;
     DArray *a = DArray_create(0, static_cast<size_t>(initial));
@@ -75,9 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 void *el = element(next++);
                 FUZZ_CHECK(DArray_push(a, el) == 0, "push failed");
                 // A set at the last slot can leave the array full.
-                if (m.end >= static_cast<int>(m.slots.size())) model_expand(m);
+                if (m.end >= static_cast<int>(m.slots.size()))
+                    model_expand(m);
                 m.slots[static_cast<size_t>(m.end++)] = el;
-                if (m.end >= static_cast<int>(m.slots.size())) model_expand(m);
+                if (m.end >= static_cast<int>(m.slots.size()))
+                    model_expand(m);
             }
             check_same(a, m, "push");
             break;
@@ -87,9 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int t = 0; t < times; ++t) {
                 void *el = DArray_pop(a);
                 if (m.end == 0) {
-                    FUZZ_CHECK(el == nullptr, "pop from an empty array gave an element");
+                    FUZZ_CHECK(el == nullptr,
+                               "pop from an empty array gave an element");
                 } else {
-                    FUZZ_CHECK(el == m.slots[m.end - 1], "pop gave the wrong element");
+                    FUZZ_CHECK(el == m.slots[m.end - 1],
+                               "pop gave the wrong element");
                     model_pop(m);
                 }
             }
@@ -99,11 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 3: { // unshift
             void *el = element(next++);
             FUZZ_CHECK(DArray_unshift(a, el) == 0, "unshift failed");
-            if (m.end >= static_cast<int>(m.slots.size())) model_expand(m);
-            std::copy_backward(m.slots.begin(), m.slots.begin() + m.end, m.slots.begin() + m.end + 1);
+            if (m.end >= static_cast<int>(m.slots.size()))
+                model_expand(m);
+            std::copy_backward(m.slots.begin(), m.slots.begin() + m.end,
+                               m.slots.begin() + m.end + 1);
             m.slots[0] = el;
             m.end++;
-            if (m.end >= static_cast<int>(m.slots.size())) model_expand(m);
+            if (m.end >= static_cast<int>(m.slots.size()))
+                model_expand(m);
             check_same(a, m, "unshift");
             break;
         }
@@ -113,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             DArray_set(a, i, el);
             if (i >= 0 && i < static_cast<int>(m.slots.size())) {
                 m.slots[static_cast<size_t>(i)] = el;
-                if (i >= m.end) m.end = i + 1;
+                if (i >= m.end)
+                    m.end = i + 1;
             }
             check_same(a, m, "set");
             break;
@@ -122,13 +146,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             int i = static_cast<int>(in.byte()) - 16;
             void *el = DArray_get(a, i);
             bool inside = i >= 0 && i < static_cast<int>(m.slots.size());
-            FUZZ_CHECK(el == (inside ? m.slots[static_cast<size_t>(i)] : nullptr), "get gave the wrong slot");
+            FUZZ_CHECK(el ==
+                           (inside ? m.slots[static_cast<size_t>(i)] : nullptr),
+                       "get gave the wrong slot");
             break;
         }
         case 6: { // remove inside the block
             int i = static_cast<int>(in.byte()) % a->max;
             void *el = DArray_remove(a, i);
-            FUZZ_CHECK(el == m.slots[static_cast<size_t>(i)], "remove gave the wrong slot");
+            FUZZ_CHECK(el == m.slots[static_cast<size_t>(i)],
+                       "remove gave the wrong slot");
             m.slots[static_cast<size_t>(i)] = nullptr;
             check_same(a, m, "remove");
             break;
@@ -140,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case 8:
             FUZZ_CHECK(DArray_contract(a) == 0, "contract failed");
-            m.slots.resize(static_cast<size_t>(std::max(m.end, DARRAY_DEFAULT_EXPAND_RATE) + 1), nullptr);
+            m.slots.resize(static_cast<size_t>(
+                               std::max(m.end, DARRAY_DEFAULT_EXPAND_RATE) + 1),
+                           nullptr);
             check_same(a, m, "contract");
             break;
         case 9: { // resize: to a size above end, or to one not above 0
@@ -160,7 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 11:
         case 12: { // the sorts, over the used slots only
             // Sort only arrays whose used slots all hold elements.
-            if (std::find(m.slots.begin(), m.slots.begin() + m.end, nullptr) != m.slots.begin() + m.end) break;
+            if (std::find(m.slots.begin(), m.slots.begin() + m.end, nullptr) !=
+                m.slots.begin() + m.end)
+                break;
             std::vector<void *> used(m.slots.begin(), m.slots.begin() + m.end);
             int rc = 0;
             const char *name = "";
@@ -175,19 +206,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 name = "mergesort";
             }
             FUZZ_CHECK(rc == 0, name);
-            auto less = [](void *x, void *y) { return key_of(&x) < key_of(&y); };
+            auto less = [](void *x, void *y) {
+                return key_of(&x) < key_of(&y);
+            };
             if (op % 13 == 12) {
                 std::stable_sort(used.begin(), used.end(), less);
-                FUZZ_CHECK(std::equal(used.begin(), used.end(), a->contents), "mergesort is not stable");
+                FUZZ_CHECK(std::equal(used.begin(), used.end(), a->contents),
+                           "mergesort is not stable");
             } else {
                 std::vector<void *> got(a->contents, a->contents + a->end);
-                FUZZ_CHECK(std::is_sorted(got.begin(), got.end(), less), std::string(name) + " left disorder");
+                FUZZ_CHECK(std::is_sorted(got.begin(), got.end(), less),
+                           std::string(name) + " left disorder");
                 std::sort(got.begin(), got.end());
                 std::sort(used.begin(), used.end());
-                FUZZ_CHECK(got == used, std::string(name) + " lost or doubled an element");
+                FUZZ_CHECK(got == used,
+                           std::string(name) + " lost or doubled an element");
                 std::copy(a->contents, a->contents + a->end, m.slots.begin());
             }
-            if (op % 13 == 12) std::copy(used.begin(), used.end(), m.slots.begin());
+            if (op % 13 == 12)
+                std::copy(used.begin(), used.end(), m.slots.begin());
             check_same(a, m, name);
             break;
         }

@@ -23,7 +23,11 @@ constexpr int kLists = 4;
 constexpr size_t kPool = 1024;
 char g_pool[kPool][LIST_MERGE_SLOT];
 
-int by_string(const void *a, const void *b) { return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b)); }
+int by_string(const void *a, const void *b)
+{
+    return std::strcmp(static_cast<const char *>(a),
+                       static_cast<const char *>(b));
+}
 
 using Model = std::vector<char *>;
 
@@ -31,35 +35,42 @@ void check_links(const List *list, const Model &m, const char *after)
 {
     const std::string where = std::string(" after ") + after;
     FUZZ_CHECK(list->count == static_cast<int>(m.size()), "count" + where);
-    FUZZ_CHECK((list->first == nullptr) == m.empty() && (list->last == nullptr) == m.empty(), "ends" + where);
+    FUZZ_CHECK((list->first == nullptr) == m.empty() &&
+                   (list->last == nullptr) == m.empty(),
+               "ends" + where);
     size_t i = 0;
     const ListNode *prev = nullptr;
-    for (const ListNode *n = list->first; n != nullptr; prev = n, n = n->next, ++i) {
+    for (const ListNode *n = list->first; n != nullptr;
+         prev = n, n = n->next, ++i) {
         FUZZ_CHECK(i < m.size(), "more nodes than values" + where);
         FUZZ_CHECK(n->prev == prev, "a broken prev link" + where);
         FUZZ_CHECK(n->value == m[i], "a value out of place" + where);
     }
-    FUZZ_CHECK(i == m.size() && list->last == prev, "fewer nodes than values" + where);
+    FUZZ_CHECK(i == m.size() && list->last == prev,
+               "fewer nodes than values" + where);
 }
 
 std::vector<std::string> texts(const Model &m)
 {
     std::vector<std::string> t;
-    for (const char *v : m) t.emplace_back(v);
+    for (const char *v : m)
+        t.emplace_back(v);
     return t;
 }
 
 std::string joined(const std::vector<std::string> &t)
 {
     std::string all;
-    for (const std::string &s : t) all += s + " ";
+    for (const std::string &s : t)
+        all += s + " ";
     return all;
 }
 
 ListNode *node_at(List *list, size_t i)
 {
     ListNode *n = list->first;
-    while (i-- > 0) n = n->next;
+    while (i-- > 0)
+        n = n->next;
     return n;
 }
 
@@ -76,11 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     size_t used = 0;
     auto new_value = [&](uint8_t b) -> char * {
-        if (used == kPool) return nullptr;
+        if (used == kPool)
+            return nullptr;
         char *v = g_pool[used++];
         std::memset(v, 0, LIST_MERGE_SLOT);
         int length = 1 + b % 3;
-        for (int k = 0; k < length; ++k) v[k] = static_cast<char>('a' + ((b >> (2 + 2 * k)) & 3));
+        for (int k = 0; k < length; ++k)
+            v[k] = static_cast<char>('a' + ((b >> (2 + 2 * k)) & 3));
         return v;
     };
 
@@ -95,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 0:
         case 1: { // push or unshift
             char *v = new_value(in.byte());
-            if (v == nullptr) break;
+            if (v == nullptr)
+                break;
             if (op % 16 == 0) {
                 List_push(list, v);
                 m.push_back(v);
@@ -122,16 +136,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 4: { // remove any node
-            if (m.empty()) break;
+            if (m.empty())
+                break;
             size_t i = in.byte() % m.size();
-            FUZZ_CHECK(List_remove(list, node_at(list, i)) == m[i], "remove gave the wrong value");
+            FUZZ_CHECK(List_remove(list, node_at(list, i)) == m[i],
+                       "remove gave the wrong value");
             m.erase(m.begin() + static_cast<long>(i));
             name = "remove";
             break;
         }
         case 5: { // insert before any node, or into an empty list
             char *v = new_value(in.byte());
-            if (v == nullptr) break;
+            if (v == nullptr)
+                break;
             size_t i = m.empty() ? 0 : in.byte() % m.size();
             List_insert_prev(list, m.empty() ? nullptr : node_at(list, i), v);
             m.insert(m.begin() + static_cast<long>(i), v);
@@ -162,8 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             size_t i = 0, j = 0;
             while (i < m.size() && j < other.size())
                 expected.push_back(m[i] <= other[j] ? m[i++] : other[j++]);
-            expected.insert(expected.end(), m.begin() + static_cast<long>(i), m.end());
-            expected.insert(expected.end(), other.begin() + static_cast<long>(j), other.end());
+            expected.insert(expected.end(), m.begin() + static_cast<long>(i),
+                            m.end());
+            expected.insert(expected.end(),
+                            other.begin() + static_cast<long>(j), other.end());
             m.clear();
             other.clear();
             check_links(list, m, "merge (first source)");
@@ -178,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const int to = (which + 1) % kLists;
             List *front = List_split(list);
             if (m.size() <= 1) {
-                FUZZ_CHECK(front == nullptr, "a split of a list of at most one value");
+                FUZZ_CHECK(front == nullptr,
+                           "a split of a list of at most one value");
                 break;
             }
             FUZZ_CHECK(front != nullptr, "split failed");
@@ -198,25 +218,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case 10: { // sorted insertion
             char *v = new_value(in.byte());
-            if (v == nullptr) break;
+            if (v == nullptr)
+                break;
             List_insert_sorted(list, v, LIST_MERGE_SLOT, by_string);
-            auto at = std::find_if(m.begin(), m.end(), [&](char *x) { return std::strcmp(x, v) > 0; });
+            auto at = std::find_if(m.begin(), m.end(), [&](char *x) {
+                return std::strcmp(x, v) > 0;
+            });
             m.insert(at, v);
             name = "insert_sorted";
             break;
         }
         case 11: { // bubble sort: stable, value pointers move
             FUZZ_CHECK(List_bubble_sort(list, by_string) == 0, "bubble sort");
-            std::stable_sort(m.begin(), m.end(), [](char *a, char *b) { return std::strcmp(a, b) < 0; });
+            std::stable_sort(m.begin(), m.end(), [](char *a, char *b) {
+                return std::strcmp(a, b) < 0;
+            });
             name = "bubble sort";
             break;
         }
         case 12: { // natural merge sort: not stable, value pointers move
-            if (m.size() > 200) break; // its passes grow with the length
+            if (m.size() > 200)
+                break; // its passes grow with the length
             FUZZ_CHECK(List_merge_sort(list, by_string) == list, "merge sort");
             Model got;
-            for (ListNode *n = list->first; n != nullptr; n = n->next) got.push_back(n->value);
-            FUZZ_CHECK(std::is_sorted(got.begin(), got.end(), [](char *a, char *b) { return std::strcmp(a, b) < 0; }),
+            for (ListNode *n = list->first; n != nullptr; n = n->next)
+                got.push_back(n->value);
+            FUZZ_CHECK(std::is_sorted(got.begin(), got.end(),
+                                      [](char *a, char *b) {
+                                          return std::strcmp(a, b) < 0;
+                                      }),
                        "merge sort left disorder");
             Model a = got, b = m;
             std::sort(a.begin(), a.end());
@@ -231,12 +261,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // in the list twice (after a copy and a merge) cannot be sorted.
             Model distinct = m;
             std::sort(distinct.begin(), distinct.end());
-            if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) break;
+            if (std::adjacent_find(distinct.begin(), distinct.end()) !=
+                distinct.end())
+                break;
             const std::vector<std::string> before = texts(m);
             std::vector<std::string> expected = before;
             std::stable_sort(expected.begin(), expected.end());
-            FUZZ_CHECK(List_merge_sort2(list, by_string) == list, "merge sort 2");
-            FUZZ_CHECK(texts(m) == expected, "merge sort 2 gave " + joined(texts(m)) + " for " + joined(before));
+            FUZZ_CHECK(List_merge_sort2(list, by_string) == list,
+                       "merge sort 2");
+            FUZZ_CHECK(texts(m) == expected, "merge sort 2 gave " +
+                                                 joined(texts(m)) + " for " +
+                                                 joined(before));
             name = "merge sort 2";
             break;
         }
@@ -251,9 +286,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(List_count(list) == static_cast<int>(m.size()), "count");
             break;
         }
-        if (*name != '\0') check_links(list, m, name);
+        if (*name != '\0')
+            check_links(list, m, name);
     }
     streams.finish();
-    for (List *l : lists) List_destroy(l);
+    for (List *l : lists)
+        List_destroy(l);
     return 0;
 }

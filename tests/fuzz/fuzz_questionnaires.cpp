@@ -32,7 +32,9 @@ const Program kPrograms[] = {
 bool names_a_colour(const std::string &out)
 {
     for (const char *colour : {"Blue", "Green", "Brown", "Black", "Other"})
-        if (out.find(std::string("\nEyes: ") + colour + "\n") != std::string::npos) return true;
+        if (out.find(std::string("\nEyes: ") + colour + "\n") !=
+            std::string::npos)
+            return true;
     return false;
 }
 
@@ -40,7 +42,8 @@ bool names_a_colour(const std::string &out)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const Program &program = kPrograms[data[0] % 3];
     fuzz::Streams streams(data + 1, size - 1);
     std::string name = program.name;
@@ -59,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         FUZZ_CHECK(rc == -1, program.name + (": status " + std::to_string(rc)));
         FUZZ_CHECK(out.find("RESULTS") == std::string::npos, out);
-        FUZZ_CHECK(!err.empty() && fuzz::only_reports_of(err, program.source), err);
+        FUZZ_CHECK(!err.empty() && fuzz::only_reports_of(err, program.source),
+                   err);
     }
     return 0;
 }

@@ -25,12 +25,15 @@ long expected_number(const std::string &line)
     std::string text = line.substr(0, 100);
     text = text.substr(0, text.find('\0'));
     long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
     return value;
 }
 
-void check_string(const std::string &input, const uint8_t *data, size_t size, int max_buffer)
+void check_string(const std::string &input, const uint8_t *data, size_t size,
+                  int max_buffer)
 {
     fuzz::Streams streams(data, size);
     char *text = reinterpret_cast<char *>(0x1);
@@ -39,18 +42,23 @@ void check_string(const std::string &input, const uint8_t *data, size_t size, in
     size_t newline = input.find('\n');
     if (newline == std::string::npos) {
         FUZZ_CHECK(rc == -1, "a line without its newline was accepted");
-        FUZZ_CHECK(text == nullptr, "the string pointer was not cleared on failure");
-        FUZZ_CHECK(!streams.err().empty() && fuzz::only_reports_of(streams.err(), kSource), streams.err());
+        FUZZ_CHECK(text == nullptr,
+                   "the string pointer was not cleared on failure");
+        FUZZ_CHECK(!streams.err().empty() &&
+                       fuzz::only_reports_of(streams.err(), kSource),
+                   streams.err());
         return;
     }
     FUZZ_CHECK(rc == 0, streams.err());
     FUZZ_CHECK(text != nullptr, "no string");
     std::string line = input.substr(0, newline);
     size_t kept = std::min(line.size(), static_cast<size_t>(max_buffer));
-    FUZZ_CHECK(std::memcmp(text, line.data(), kept) == 0, "the string is not the line's start");
+    FUZZ_CHECK(std::memcmp(text, line.data(), kept) == 0,
+               "the string is not the line's start");
     for (size_t i = kept; i <= static_cast<size_t>(max_buffer); ++i)
         FUZZ_CHECK(text[i] == '\0', "the buffer is not zero past the line");
-    FUZZ_CHECK(streams.out().empty() && streams.err().empty(), streams.out() + streams.err());
+    FUZZ_CHECK(streams.out().empty() && streams.err().empty(),
+               streams.out() + streams.err());
     std::free(text);
 }
 
@@ -65,12 +73,15 @@ void check_number(const std::string &input, const uint8_t *data, size_t size)
     bool has_line = newline != std::string::npos;
     if (!has_line || input[0] == '\0' || newline == 0) {
         FUZZ_CHECK(rc == -1, "an empty or unfinished number line was accepted");
-        FUZZ_CHECK(!streams.err().empty() && fuzz::only_reports_of(streams.err(), kSource), streams.err());
+        FUZZ_CHECK(!streams.err().empty() &&
+                       fuzz::only_reports_of(streams.err(), kSource),
+                   streams.err());
         return;
     }
     FUZZ_CHECK(rc == 0, streams.err());
     FUZZ_CHECK(streams.err().empty(), streams.err());
-    FUZZ_CHECK(value == expected_number(input.substr(0, newline)), std::to_string(value));
+    FUZZ_CHECK(value == expected_number(input.substr(0, newline)),
+               std::to_string(value));
 }
 
 void check_character(const std::string &input, const uint8_t *data, size_t size)
@@ -82,12 +93,15 @@ void check_character(const std::string &input, const uint8_t *data, size_t size)
     // One character for the conversion and one for the format's newline.
     if (input.size() < 2) {
         FUZZ_CHECK(rc == -1, "a short input was accepted");
-        FUZZ_CHECK(!streams.err().empty() && fuzz::only_reports_of(streams.err(), kSource), streams.err());
+        FUZZ_CHECK(!streams.err().empty() &&
+                       fuzz::only_reports_of(streams.err(), kSource),
+                   streams.err());
         return;
     }
     FUZZ_CHECK(rc == 0, streams.err());
     FUZZ_CHECK(c == input[0], "wrong character");
-    FUZZ_CHECK(streams.out().empty() && streams.err().empty(), streams.out() + streams.err());
+    FUZZ_CHECK(streams.out().empty() && streams.err().empty(),
+               streams.out() + streams.err());
 }
 
 void check_form(const uint8_t *data, size_t size)
@@ -111,8 +125,11 @@ void check_form(const uint8_t *data, size_t size)
                    tail);
     } else {
         FUZZ_CHECK(rc == -1, std::to_string(rc));
-        FUZZ_CHECK(out.find("RESULTS") == std::string::npos, "results after a failed answer");
-        FUZZ_CHECK(!streams.err().empty() && fuzz::only_reports_of(streams.err(), kSource), streams.err());
+        FUZZ_CHECK(out.find("RESULTS") == std::string::npos,
+                   "results after a failed answer");
+        FUZZ_CHECK(!streams.err().empty() &&
+                       fuzz::only_reports_of(streams.err(), kSource),
+                   streams.err());
     }
 }
 
@@ -120,18 +137,31 @@ void check_form(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const uint8_t mode = data[0] % 6;
     const uint8_t *in = data + 1;
     const size_t n = size - 1;
     const std::string input(reinterpret_cast<const char *>(in), n);
     switch (mode) {
-    case 0: check_string(input, in, n, 100); break;
-    case 1: check_string(input, in, n, 5); break;
-    case 2: check_string(input, in, n, 0); break;
-    case 3: check_number(input, in, n); break;
-    case 4: check_character(input, in, n); break;
-    default: check_form(in, n); break;
+    case 0:
+        check_string(input, in, n, 100);
+        break;
+    case 1:
+        check_string(input, in, n, 5);
+        break;
+    case 2:
+        check_string(input, in, n, 0);
+        break;
+    case 3:
+        check_number(input, in, n);
+        break;
+    case 4:
+        check_character(input, in, n);
+        break;
+    default:
+        check_form(in, n);
+        break;
     }
     return 0;
 }

@@ -21,7 +21,8 @@ void mini_printf_simple_printf(const char *fmt, ...);
 
 namespace {
 
-std::string formatted(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char *format, ...)
+    __attribute__((format(printf, 1, 2)));
 std::string formatted(const char *format, ...)
 {
     va_list args;
@@ -29,7 +30,8 @@ std::string formatted(const char *format, ...)
     char *text = nullptr;
     int n = vasprintf(&text, format, args);
     va_end(args);
-    if (n < 0) std::abort();
+    if (n < 0)
+        std::abort();
     std::string result(text, static_cast<size_t>(n));
     std::free(text);
     return result;
@@ -39,9 +41,11 @@ std::string formatted(const char *format, ...)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const bool scan_copy = data[0] % 2 == 0;
-    auto print = scan_copy ? scan_form_simple_printf : mini_printf_simple_printf;
+    auto print =
+        scan_copy ? scan_form_simple_printf : mini_printf_simple_printf;
     fuzz::Bytes in(data + 1, size - 1);
 
     std::string expected;
@@ -49,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::Streams streams(nullptr, 0);
     while (!in.empty()) {
         char letter = static_cast<char>(in.byte());
-        if (letter == '\0') continue; // a type string cannot hold NUL
+        if (letter == '\0')
+            continue; // a type string cannot hold NUL
         piece += letter;
         switch (letter) {
         case 'd': {
@@ -61,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 'c': {
             int v = static_cast<unsigned char>(in.byte());
             print(piece.c_str(), v);
-            expected += scan_copy ? formatted("'%c'\n", v) : formatted("%c\n", v);
+            expected +=
+                scan_copy ? formatted("'%c'\n", v) : formatted("%c\n", v);
             break;
         }
         case 'f': {
@@ -72,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         case 's': {
             std::string text;
-            for (size_t n = in.byte(); n > 0 && !in.empty(); --n) text += static_cast<char>(in.byte());
+            for (size_t n = in.byte(); n > 0 && !in.empty(); --n)
+                text += static_cast<char>(in.byte());
             print(piece.c_str(), text.c_str());
             expected += text.c_str(); // the string ends at its first NUL
             expected += '\n';
@@ -85,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     print(piece.c_str()); // the tail has no type letter and takes no argument
     streams.finish();
-    FUZZ_CHECK(streams.out() == expected, "printed: " + streams.out() + "\nexpected: " + expected);
+    FUZZ_CHECK(streams.out() == expected,
+               "printed: " + streams.out() + "\nexpected: " + expected);
     FUZZ_CHECK(streams.err().empty(), streams.err());
     return 0;
 }

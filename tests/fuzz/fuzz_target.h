@@ -20,17 +20,20 @@ namespace fuzz {
 
 // A wrong result is a failure like a crash: say what went wrong and abort,
 // so that libFuzzer (or the driver) keeps the input that caused it.
-[[noreturn]] inline void fail(const char *file, int line, const char *what, const std::string &detail)
+[[noreturn]] inline void fail(const char *file, int line, const char *what,
+                              const std::string &detail)
 {
     // Straight to descriptor 2: stderr may be a memory stream just now.
     dprintf(2, "FUZZ CHECK FAILED %s:%d: %s\n", file, line, what);
-    if (!detail.empty()) dprintf(2, "  %s\n", detail.c_str());
+    if (!detail.empty())
+        dprintf(2, "  %s\n", detail.c_str());
     std::abort();
 }
 
-#define FUZZ_CHECK(cond, detail)                                            \
-    do {                                                                    \
-        if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, #cond, (detail));     \
+#define FUZZ_CHECK(cond, detail)                                               \
+    do {                                                                       \
+        if (!(cond))                                                           \
+            ::fuzz::fail(__FILE__, __LINE__, #cond, (detail));                 \
     } while (0)
 
 // While alive, stdin reads the given bytes and stdout and stderr are
@@ -45,7 +48,8 @@ class Streams {
         saved_err_ = stderr;
         // An empty memory stream is not allowed everywhere; /dev/null reads
         // as immediate end of input.
-        input_ = size > 0 ? fmemopen(const_cast<uint8_t *>(data), size, "r") : std::fopen("/dev/null", "r");
+        input_ = size > 0 ? fmemopen(const_cast<uint8_t *>(data), size, "r")
+                          : std::fopen("/dev/null", "r");
         out_ = open_memstream(&out_buf_, &out_len_);
         err_ = open_memstream(&err_buf_, &err_len_);
         if (input_ == nullptr || out_ == nullptr || err_ == nullptr) {
@@ -56,13 +60,17 @@ class Streams {
         stdout = out_;
         stderr = err_;
     }
-    ~Streams() { finish(); }
+    ~Streams()
+    {
+        finish();
+    }
     Streams(const Streams &) = delete;
     Streams &operator=(const Streams &) = delete;
 
     void finish()
     {
-        if (done_) return;
+        if (done_)
+            return;
         done_ = true;
         stdin = saved_in_;
         stdout = saved_out_;
@@ -75,8 +83,14 @@ class Streams {
         std::free(out_buf_);
         std::free(err_buf_);
     }
-    const std::string &out() const { return out_text_; }
-    const std::string &err() const { return err_text_; }
+    const std::string &out() const
+    {
+        return out_text_;
+    }
+    const std::string &err() const
+    {
+        return err_text_;
+    }
 
   private:
     FILE *saved_in_ = nullptr, *saved_out_ = nullptr, *saved_err_ = nullptr;
@@ -95,9 +109,12 @@ inline bool only_reports_of(const std::string &err, const std::string &file)
     size_t start = 0;
     while (start < err.size()) {
         size_t end = err.find('\n', start);
-        if (end == std::string::npos) return false;
-        if (err.compare(start, head.size(), head) != 0) return false;
-        if (err.find(": errno: ", start) > end) return false;
+        if (end == std::string::npos)
+            return false;
+        if (err.compare(start, head.size(), head) != 0)
+            return false;
+        if (err.find(": errno: ", start) > end)
+            return false;
         start = end + 1;
     }
     return true;
@@ -106,14 +123,23 @@ inline bool only_reports_of(const std::string &err, const std::string &file)
 // Reads bytes off the front of an input, giving zeros once it runs out.
 class Bytes {
   public:
-    Bytes(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return pos_ >= size_; }
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    Bytes(const uint8_t *data, size_t size) : data_(data), size_(size)
+    {
+    }
+    bool empty() const
+    {
+        return pos_ >= size_;
+    }
+    uint8_t byte()
+    {
+        return pos_ < size_ ? data_[pos_++] : 0;
+    }
     template <typename T> T value()
     {
         T v{};
         unsigned char *p = reinterpret_cast<unsigned char *>(&v);
-        for (size_t i = 0; i < sizeof v; ++i) p[i] = byte();
+        for (size_t i = 0; i < sizeof v; ++i)
+            p[i] = byte();
         return v;
     }
 

@@ -69,13 +69,19 @@ void run_one(const std::vector<uint8_t> &input)
 // type letters, digits and signs, the menu range, NUL and high bytes.
 const char kInteresting[] = "\n\n\n%%dcfs0123456789-+ .eE\t\x01\x05\xff";
 
-std::vector<uint8_t> mutate(std::mt19937_64 &rng, const std::vector<std::vector<uint8_t>> &corpus, size_t max_len)
+std::vector<uint8_t> mutate(std::mt19937_64 &rng,
+                            const std::vector<std::vector<uint8_t>> &corpus,
+                            size_t max_len)
 {
-    auto below = [&](size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng() % n); };
+    auto below = [&](size_t n) {
+        return n == 0 ? 0 : static_cast<size_t>(rng() % n);
+    };
     std::vector<uint8_t> input;
     if (corpus.empty() || below(8) == 0) {
         input.resize(below(std::min<size_t>(max_len, 256) + 1));
-        for (uint8_t &b : input) b = below(3) == 0 ? kInteresting[below(sizeof kInteresting - 1)] : static_cast<uint8_t>(rng());
+        for (uint8_t &b : input)
+            b = below(3) == 0 ? kInteresting[below(sizeof kInteresting - 1)]
+                              : static_cast<uint8_t>(rng());
         return input;
     }
     input = corpus[below(corpus.size())];
@@ -83,37 +89,50 @@ std::vector<uint8_t> mutate(std::mt19937_64 &rng, const std::vector<std::vector<
     for (size_t s = 0; s < steps; ++s) {
         switch (below(7)) {
         case 0: // flip one bit
-            if (!input.empty()) input[below(input.size())] ^= static_cast<uint8_t>(1u << below(8));
+            if (!input.empty())
+                input[below(input.size())] ^=
+                    static_cast<uint8_t>(1u << below(8));
             break;
         case 1: // any byte
-            if (!input.empty()) input[below(input.size())] = static_cast<uint8_t>(rng());
+            if (!input.empty())
+                input[below(input.size())] = static_cast<uint8_t>(rng());
             break;
         case 2: // an interesting byte, inserted
-            input.insert(input.begin() + static_cast<long>(below(input.size() + 1)),
-                         static_cast<uint8_t>(kInteresting[below(sizeof kInteresting - 1)]));
+            input.insert(input.begin() +
+                             static_cast<long>(below(input.size() + 1)),
+                         static_cast<uint8_t>(
+                             kInteresting[below(sizeof kInteresting - 1)]));
             break;
         case 3: { // erase a stretch
-            if (input.empty()) break;
+            if (input.empty())
+                break;
             size_t at = below(input.size());
             size_t n = 1 + below(std::min<size_t>(16, input.size() - at));
-            input.erase(input.begin() + static_cast<long>(at), input.begin() + static_cast<long>(at + n));
+            input.erase(input.begin() + static_cast<long>(at),
+                        input.begin() + static_cast<long>(at + n));
             break;
         }
         case 4: { // repeat a stretch (long lines, long operation runs)
-            if (input.empty()) break;
+            if (input.empty())
+                break;
             size_t at = below(input.size());
             size_t n = 1 + below(std::min<size_t>(32, input.size() - at));
-            std::vector<uint8_t> piece(input.begin() + static_cast<long>(at), input.begin() + static_cast<long>(at + n));
+            std::vector<uint8_t> piece(input.begin() + static_cast<long>(at),
+                                       input.begin() +
+                                           static_cast<long>(at + n));
             size_t times = 1 + below(40);
             for (size_t t = 0; t < times && input.size() < max_len; ++t)
-                input.insert(input.begin() + static_cast<long>(at), piece.begin(), piece.end());
+                input.insert(input.begin() + static_cast<long>(at),
+                             piece.begin(), piece.end());
             break;
         }
         case 5: { // splice in part of another entry
             const std::vector<uint8_t> &other = corpus[below(corpus.size())];
-            if (other.empty()) break;
+            if (other.empty())
+                break;
             size_t from = below(other.size());
-            input.insert(input.begin() + static_cast<long>(below(input.size() + 1)),
+            input.insert(input.begin() +
+                             static_cast<long>(below(input.size() + 1)),
                          other.begin() + static_cast<long>(from), other.end());
             break;
         }
@@ -122,7 +141,8 @@ std::vector<uint8_t> mutate(std::mt19937_64 &rng, const std::vector<std::vector<
             break;
         }
     }
-    if (input.size() > max_len) input.resize(max_len);
+    if (input.size() > max_len)
+        input.resize(max_len);
     return input;
 }
 
@@ -136,13 +156,20 @@ int main(int argc, char **argv)
     std::vector<std::string> dirs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--runs" || arg == "--seed" || arg == "--max-len") && i + 1 < argc) {
+        if ((arg == "--runs" || arg == "--seed" || arg == "--max-len") &&
+            i + 1 < argc) {
             const char *value = argv[++i];
-            if (arg == "--runs") runs = std::strtol(value, nullptr, 10);
-            if (arg == "--seed") seed = std::strtoull(value, nullptr, 10);
-            if (arg == "--max-len") max_len = std::strtoul(value, nullptr, 10);
+            if (arg == "--runs")
+                runs = std::strtol(value, nullptr, 10);
+            if (arg == "--seed")
+                seed = std::strtoull(value, nullptr, 10);
+            if (arg == "--max-len")
+                max_len = std::strtoul(value, nullptr, 10);
         } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: %s [--runs N] [--seed S] [--max-len L] CORPUS_DIR...\n", argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--runs N] [--seed S] [--max-len L] CORPUS_DIR...\n",
+                argv[0]);
             return 2;
         } else {
             dirs.push_back(arg);
@@ -154,15 +181,18 @@ int main(int argc, char **argv)
         std::vector<std::filesystem::path> files;
         std::error_code ec;
         for (const auto &entry : std::filesystem::directory_iterator(dir, ec))
-            if (entry.is_regular_file()) files.push_back(entry.path());
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
         if (ec) {
-            std::fprintf(stderr, "%s: cannot read corpus directory %s: %s\n", argv[0], dir.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "%s: cannot read corpus directory %s: %s\n",
+                         argv[0], dir.c_str(), ec.message().c_str());
             return 2;
         }
         std::sort(files.begin(), files.end());
         for (const auto &file : files) {
             std::ifstream in(file, std::ios::binary);
-            corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            corpus.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
         }
     }
 
@@ -171,11 +201,14 @@ int main(int argc, char **argv)
     signal(SIGBUS, save_current_input);
     signal(SIGFPE, save_current_input);
 
-    for (const auto &input : corpus) run_one(input);
+    for (const auto &input : corpus)
+        run_one(input);
     std::mt19937_64 rng(seed);
-    for (long r = 0; r < runs; ++r) run_one(mutate(rng, corpus, max_len));
+    for (long r = 0; r < runs; ++r)
+        run_one(mutate(rng, corpus, max_len));
 
-    std::printf("%s: %zu corpus inputs and %ld generated inputs (seed %llu) passed\n", argv[0], corpus.size(), runs,
-                seed);
+    std::printf(
+        "%s: %zu corpus inputs and %ld generated inputs (seed %llu) passed\n",
+        argv[0], corpus.size(), runs, seed);
     return 0;
 }

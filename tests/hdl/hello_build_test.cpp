@@ -17,7 +17,8 @@ namespace {
 TEST(HelloSim, GreetsOnceThenReportsTheFinishAtTheDesignsSecondLine)
 {
     auto result = run_program(build_path("hello_sim"));
-    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
+                               << result.err;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Hello World\n- our.v:2: Verilog $finish\n");
     EXPECT_EQ(result.err, "");
@@ -29,7 +30,8 @@ struct Symbol {
     std::string name;
 };
 
-static std::vector<Symbol> model_symbols(const std::vector<std::string> &nm_args)
+static std::vector<Symbol>
+model_symbols(const std::vector<std::string> &nm_args)
 {
     std::vector<std::string> args = nm_args;
     args.push_back(build_path("hello_model.o"));
@@ -41,8 +43,10 @@ static std::vector<Symbol> model_symbols(const std::vector<std::string> &nm_args
         // The address column is blank for undefined symbols; the type is the
         // single character after it, the name the rest.
         std::size_t type_at = line.find(' ', 0);
-        while (type_at < line.size() && line[type_at] == ' ') type_at++;
-        if (type_at + 2 > line.size()) continue;
+        while (type_at < line.size() && line[type_at] == ' ')
+            type_at++;
+        if (type_at + 2 > line.size())
+            continue;
         symbols.push_back({line[type_at], line.substr(type_at + 2)});
     }
     return symbols;
@@ -52,7 +56,8 @@ TEST(HelloModelObject, DefinesTheModelsOperations)
 {
     std::set<std::string> defined_code;
     for (const Symbol &s : model_symbols({"-C", "--defined-only"}))
-        if (s.type == 'T' || s.type == 'W') defined_code.insert(s.name);
+        if (s.type == 'T' || s.type == 'W')
+            defined_code.insert(s.name);
 
     const char *const operations[] = {
         "Vour::Vour(VerilatedContext*, char const*)",
@@ -73,15 +78,18 @@ TEST(HelloModelObject, DefinesTheModelsOperations)
         "Vour___024root___eval_initial__TOP(Vour___024root*)",
     };
     for (const char *op : operations)
-        EXPECT_TRUE(defined_code.count(op)) << op << " is not defined in hello_model.o";
+        EXPECT_TRUE(defined_code.count(op))
+            << op << " is not defined in hello_model.o";
 }
 
 TEST(HelloModelObject, HasNoMainAndIsOneTranslationUnit)
 {
     std::vector<std::string> source_files;
     for (const Symbol &s : model_symbols({"-a"})) {
-        EXPECT_NE(s.name, "main") << "hello_model.o has a symbol main of type " << s.type;
-        if (s.type == 'a') source_files.push_back(s.name);
+        EXPECT_NE(s.name, "main")
+            << "hello_model.o has a symbol main of type " << s.type;
+        if (s.type == 'a')
+            source_files.push_back(s.name);
     }
     // One compilation leaves one source-file symbol; objects combined from
     // several units would carry one each.

@@ -32,7 +32,8 @@ int original_stderr = -1;
 
 void fail_exit_during_test(void)
 {
-    static const char note[] = "hdl_model_test: the process exited in the middle of a test\n";
+    static const char note[] =
+        "hdl_model_test: the process exited in the middle of a test\n";
     if (test_running) {
         if (write(original_stderr, note, sizeof note - 1) < 0) {
             // Nothing more can be done about a lost note; the status tells.
@@ -46,7 +47,8 @@ class HelloModel : public testing::Test {
     void SetUp() override
     {
         static const bool registered =
-            (original_stderr = dup(STDERR_FILENO)) >= 0 && std::atexit(fail_exit_during_test) == 0;
+            (original_stderr = dup(STDERR_FILENO)) >= 0 &&
+            std::atexit(fail_exit_during_test) == 0;
         ASSERT_TRUE(registered);
         Verilated::threadContextp(nullptr);
         test_running = true;
@@ -102,7 +104,8 @@ TEST_F(HelloModel, EachModelGreetsOnceOnItsOwnContext)
         step(first_context, first);
         step(second_context, second);
     });
-    EXPECT_EQ(out, "Hello World\n" + finish_message + "Hello World\n" + finish_message);
+    EXPECT_EQ(out, "Hello World\n" + finish_message + "Hello World\n" +
+                       finish_message);
     EXPECT_EQ(err, "");
     EXPECT_TRUE(first_context.gotFinish());
     EXPECT_TRUE(second_context.gotFinish());
@@ -142,7 +145,8 @@ TEST_F(HelloModel, NextTimeSlotIsFatal)
             model.nextTimeSlot();
         },
         testing::KilledBySignal(SIGABRT),
-        "Vour\\.cpp:[0-9]+: %Error: No delays in the design\nAborting\\.\\.\\.");
+        "Vour\\.cpp:[0-9]+: %Error: No delays in the "
+        "design\nAborting\\.\\.\\.");
 }
 
 TEST_F(HelloModel, WithoutContextUsesTheThreadsCurrentContext)

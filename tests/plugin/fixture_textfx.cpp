@@ -13,7 +13,8 @@
 
 static int map_text(const char *text, int length, int (*map)(int))
 {
-    for (int i = 0; i < length && text[i] != '\0'; i++) putchar(map((unsigned char)text[i]));
+    for (int i = 0; i < length && text[i] != '\0'; i++)
+        putchar(map((unsigned char)text[i]));
     putchar('\n');
     return 0;
 }
@@ -24,10 +25,19 @@ FIXTURE_EXPORT int print_a_message(const char *text, int)
     return 0;
 }
 
-FIXTURE_EXPORT int uppercase(const char *text, int length) { return map_text(text, length, toupper); }
+FIXTURE_EXPORT int uppercase(const char *text, int length)
+{
+    return map_text(text, length, toupper);
+}
 
 #ifndef FIXTURE_WITHOUT_LOWERCASE
-FIXTURE_EXPORT int lowercase(const char *text, int length) { return map_text(text, length, tolower); }
+FIXTURE_EXPORT int lowercase(const char *text, int length)
+{
+    return map_text(text, length, tolower);
+}
 #endif
 
-FIXTURE_EXPORT int fail_on_purpose(const char *, int) { return FIXTURE_FAIL_RESULT; }
+FIXTURE_EXPORT int fail_on_purpose(const char *, int)
+{
+    return FIXTURE_FAIL_RESULT;
+}

@@ -29,7 +29,8 @@ const std::string kReport = "suites/plugin_check\\.cpp";
 // An error report of plugin_check with any errno text.
 std::string any_errno_report(const std::string &message_pattern)
 {
-    return "\\[ERROR\\] \\(" + kReport + ":[0-9]+: errno: [^)\n]*\\) " + message_pattern + "\n";
+    return "\\[ERROR\\] \\(" + kReport + ":[0-9]+: errno: [^)\n]*\\) " +
+           message_pattern + "\n";
 }
 
 // A scratch directory laid out like the project root: build/plugin_check
@@ -39,10 +40,17 @@ struct ProjectDir {
     ProjectDir()
     {
         fs::create_directory(fs::path(dir.path()) / "build");
-        fs::create_symlink(build_path("plugin_check"), fs::path(dir.path()) / "build/plugin_check");
+        fs::create_symlink(build_path("plugin_check"),
+                           fs::path(dir.path()) / "build/plugin_check");
     }
-    fs::path plugin() const { return fs::path(dir.path()) / "build/libtextfx.so"; }
-    void link_plugin(const std::string &module) const { fs::create_symlink(module, plugin()); }
+    fs::path plugin() const
+    {
+        return fs::path(dir.path()) / "build/libtextfx.so";
+    }
+    void link_plugin(const std::string &module) const
+    {
+        fs::create_symlink(module, plugin());
+    }
     ProgramResult run() const
     {
         RunOptions options;
@@ -51,7 +59,10 @@ struct ProjectDir {
     }
 };
 
-std::string running_lines() { return "----\nRUNNING: ./build/plugin_check\n"; }
+std::string running_lines()
+{
+    return "----\nRUNNING: ./build/plugin_check\n";
+}
 
 } // namespace
 
@@ -60,13 +71,13 @@ TEST(PluginCheck, RunFromRootPrintsTheSevenLines)
     ProjectDir root;
     root.link_plugin(build_path("libtextfx.so"));
     ProgramResult result = root.run();
-    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
-    EXPECT_EQ(result.out, running_lines() +
-                              "A STRING: Hello, Tesrin\n"
-                              "HELLO, TESRIN\n"
-                              "hello, tesrin\n"
-                              "ALL TESTS PASSED\n"
-                              "Tests  run: 1\n");
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
+                               << result.err;
+    EXPECT_EQ(result.out, running_lines() + "A STRING: Hello, Tesrin\n"
+                                            "HELLO, TESRIN\n"
+                                            "hello, tesrin\n"
+                                            "ALL TESTS PASSED\n"
+                                            "Tests  run: 1\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }
@@ -74,30 +85,37 @@ TEST(PluginCheck, RunFromRootPrintsTheSevenLines)
 // Each row puts one kind of plug-in (or none) at build/libtextfx.so.
 struct FailureCase {
     const char *name;
-    std::string module;      // a module to link in; empty: none
-    std::string file_text;   // otherwise, when not empty: a plain file with this text
-    std::string out;         // standard output after the RUNNING lines
+    std::string module; // a module to link in; empty: none
+    std::string
+        file_text;   // otherwise, when not empty: a plain file with this text
+    std::string out; // standard output after the RUNNING lines
     std::string err_pattern; // the whole of standard error
 };
 
 TEST(PluginCheck, FailureTable)
 {
     const std::string fixtures = PLUGIN_FIXTURE_DIR;
-    const std::string open_failed =
-        error_report_pattern(kReport, "None", "Failed to open the library to test.");
+    const std::string open_failed = error_report_pattern(
+        kReport, "None", "Failed to open the library to test.");
     const std::vector<FailureCase> cases = {
-        {"no plug-in", "", "", "FAILED: Failed to open the library to test.\nTests  run: 1\n",
+        {"no plug-in", "", "",
+         "FAILED: Failed to open the library to test.\nTests  run: 1\n",
          open_failed},
         {"not a shared object", "", "just text\n",
-         "FAILED: Failed to open the library to test.\nTests  run: 1\n", open_failed},
-        {"fail_on_purpose returns 0", fixtures + "/fixture_fail_returns_zero.so", "",
+         "FAILED: Failed to open the library to test.\nTests  run: 1\n",
+         open_failed},
+        {"fail_on_purpose returns 0",
+         fixtures + "/fixture_fail_returns_zero.so", "",
          "A STRING: Hello, Tesrin\nHELLO, TESRIN\nhello, tesrin\n"
          "FAILED: fail_on_purpose should fail.\nTests  run: 1\n",
          any_errno_report("Function fail_on_purpose return 0 for data: Hello") +
-             error_report_pattern(kReport, "None", "fail_on_purpose should fail.")},
+             error_report_pattern(kReport, "None",
+                                  "fail_on_purpose should fail.")},
         {"no lowercase", fixtures + "/fixture_without_lowercase.so", "",
-         "A STRING: Hello, Tesrin\nHELLO, TESRIN\nFAILED: lowercase failed.\nTests  run: 1\n",
-         any_errno_report("Did not find lowercase function in the library build/libtextfx\\.so: "
+         "A STRING: Hello, Tesrin\nHELLO, TESRIN\nFAILED: lowercase "
+         "failed.\nTests  run: 1\n",
+         any_errno_report("Did not find lowercase function in the library "
+                          "build/libtextfx\\.so: "
                           "[^\n]*undefined symbol: lowercase") +
              error_report_pattern(kReport, "None", "lowercase failed.")},
     };
@@ -110,10 +128,13 @@ TEST(PluginCheck, FailureTable)
             std::ofstream(root.plugin()) << c.file_text;
         }
         ProgramResult result = root.run();
-        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
+                                   << result.err;
         EXPECT_EQ(result.out, running_lines() + c.out);
         EXPECT_TRUE(std::regex_match(result.err, std::regex(c.err_pattern)))
-            << "stderr:\n" << result.err << "pattern:\n" << c.err_pattern;
+            << "stderr:\n"
+            << result.err << "pattern:\n"
+            << c.err_pattern;
         EXPECT_EQ(result.status, 1);
     }
 }
@@ -125,7 +146,8 @@ class TextfxFunctions : public ::testing::Test {
 
     void SetUp() override
     {
-        lib_ = dlopen(build_path("libtextfx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        lib_ =
+            dlopen(build_path("libtextfx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(lib_, nullptr) << dlerror();
     }
     void TearDown() override
@@ -143,8 +165,10 @@ class TextfxFunctions : public ::testing::Test {
     // Calls fn and returns what it printed; its result goes to rc.
     std::string call(lib_function fn, const char *text, int length, int &rc)
     {
-        std::pair<std::string, std::string> output = capture_output([&] { rc = fn(text, length); });
-        EXPECT_EQ(output.second, "") << "the plug-in writes nothing to standard error";
+        std::pair<std::string, std::string> output =
+            capture_output([&] { rc = fn(text, length); });
+        EXPECT_EQ(output.second, "")
+            << "the plug-in writes nothing to standard error";
         return output.first;
     }
 
@@ -169,7 +193,8 @@ TEST_F(TextfxFunctions, CaseMappingOverLengths)
         {0, "\n", "\n"},
         {-1, "\n", "\n"},
         {INT_MIN, "\n", "\n"},
-        {14, "HELLO, TESRIN\n", "hello, tesrin\n"}, // longer: stops at the terminator
+        {14, "HELLO, TESRIN\n",
+         "hello, tesrin\n"}, // longer: stops at the terminator
         {17, "HELLO, TESRIN\n", "hello, tesrin\n"},
         {INT_MAX, "HELLO, TESRIN\n", "hello, tesrin\n"},
     };
@@ -191,19 +216,24 @@ TEST_F(TextfxFunctions, OnlyAsciiLettersChangeCase)
 {
     // Every byte value but the terminator, in one text.
     std::string all;
-    for (int byte = 1; byte < 256; byte++) all += static_cast<char>(byte);
+    for (int byte = 1; byte < 256; byte++)
+        all += static_cast<char>(byte);
     std::string upper_expected = all, lower_expected = all;
     for (char &c : upper_expected) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     for (char &c : lower_expected) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     int length = static_cast<int>(all.size());
     int rc = -7;
-    EXPECT_EQ(call(function("uppercase"), all.c_str(), length, rc), upper_expected + "\n");
+    EXPECT_EQ(call(function("uppercase"), all.c_str(), length, rc),
+              upper_expected + "\n");
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(call(function("lowercase"), all.c_str(), length, rc), lower_expected + "\n");
+    EXPECT_EQ(call(function("lowercase"), all.c_str(), length, rc),
+              lower_expected + "\n");
     EXPECT_EQ(rc, 0);
 }
 
@@ -214,7 +244,8 @@ TEST_F(TextfxFunctions, PrintAMessageIgnoresTheLength)
     for (int length : {13, 0, -5, 1000}) {
         SCOPED_TRACE("length " + std::to_string(length));
         int rc = -7;
-        EXPECT_EQ(call(print, "Hello, Tesrin", length, rc), "A STRING: Hello, Tesrin\n");
+        EXPECT_EQ(call(print, "Hello, Tesrin", length, rc),
+                  "A STRING: Hello, Tesrin\n");
         EXPECT_EQ(rc, 0);
     }
     // The text is an argument, never a format.
@@ -231,7 +262,8 @@ TEST_F(TextfxFunctions, FailOnPurposeAlwaysReturnsOneAndWritesNothing)
         const char *text;
         int length;
     };
-    for (Args args : {Args{"Hello", 5}, Args{"", 0}, Args{nullptr, -1}, Args{"x", INT_MAX}}) {
+    for (Args args : {Args{"Hello", 5}, Args{"", 0}, Args{nullptr, -1},
+                      Args{"x", INT_MAX}}) {
         int rc = -7;
         EXPECT_EQ(call(fail, args.text, args.length, rc), "");
         EXPECT_EQ(rc, 1);
@@ -251,12 +283,14 @@ TEST_F(TextfxFunctions, NullTextFailsWithoutWriting)
 namespace {
 
 // Runs a binutils tool on the built plug-in and returns its standard output.
-std::string inspect_plugin(const std::string &tool, const std::vector<std::string> &args)
+std::string inspect_plugin(const std::string &tool,
+                           const std::vector<std::string> &args)
 {
     std::vector<std::string> all = args;
     all.push_back(build_path("libtextfx.so"));
     ProgramResult result = run_program(tool, all);
-    EXPECT_TRUE(result.exited && result.status == 0) << tool << ": " << result.err;
+    EXPECT_TRUE(result.exited && result.status == 0)
+        << tool << ": " << result.err;
     return result.out;
 }
 
@@ -269,11 +303,12 @@ TEST(TextfxModule, ExportsExactlyTheFourFunctions)
     std::set<std::string> names;
     std::string address, type, name;
     while (lines >> address >> type >> name) {
-        EXPECT_EQ(type, "T") << name << " is not a function in the text section";
+        EXPECT_EQ(type, "T")
+            << name << " is not a function in the text section";
         names.insert(name);
     }
-    EXPECT_EQ(names, (std::set<std::string>{"fail_on_purpose", "lowercase", "print_a_message",
-                                            "uppercase"}));
+    EXPECT_EQ(names, (std::set<std::string>{"fail_on_purpose", "lowercase",
+                                            "print_a_message", "uppercase"}));
 }
 
 TEST(TextfxModule, NeedsOnlyLibc)
@@ -285,11 +320,14 @@ TEST(TextfxModule, NeedsOnlyLibc)
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string key, value;
-        if (words >> key >> value && key == "NEEDED") needed.push_back(value);
+        if (words >> key >> value && key == "NEEDED")
+            needed.push_back(value);
     }
-    ASSERT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    ASSERT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"),
+              needed.end());
     for (const std::string &library : needed) {
-        if (library == "libc.so.6") continue;
+        if (library == "libc.so.6")
+            continue;
         // A sanitizer build links its runtimes into every module as well.
         bool sanitizer_runtime = library.rfind("libasan.so", 0) == 0 ||
                                  library.rfind("libubsan.so", 0) == 0;

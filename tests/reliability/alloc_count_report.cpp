@@ -17,11 +17,14 @@ namespace {
 __attribute__((destructor)) void write_allocation_report()
 {
     const char *path = std::getenv("VESK_FAIL_ALLOC_REPORT");
-    if (path == nullptr || *path == '\0') return;
+    if (path == nullptr || *path == '\0')
+        return;
     char line[64];
-    int n = std::snprintf(line, sizeof line, "%ld %ld\n", fail_alloc_seen(), fail_alloc_refused());
+    int n = std::snprintf(line, sizeof line, "%ld %ld\n", fail_alloc_seen(),
+                          fail_alloc_refused());
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     if (n > 0 && write(fd, line, static_cast<size_t>(n)) != n) {
         // The sweep sees the missing or short report and fails.
     }

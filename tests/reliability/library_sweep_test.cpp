@@ -39,7 +39,9 @@ bool same(const DArray *a, const std::vector<void *> &model)
 std::string growth_failure(int new_size)
 {
     return out_of_memory(kArrayHeader) +
-           error_report_pattern(kArrayBody, "None", "Failed to expand array to new size: " + std::to_string(new_size));
+           error_report_pattern(kArrayBody, "None",
+                                "Failed to expand array to new size: " +
+                                    std::to_string(new_size));
 }
 
 // An owning array from creation to destruction: 700 elements made with
@@ -66,13 +68,17 @@ void array_workload(Failure &f)
         const int max = a->max;
         int rc = i < 700 ? DArray_push(a, el) : DArray_unshift(a, el);
         if (rc != 0) {
-            f.at({i < 700 ? "DArray_push" : "DArray_unshift", "", growth_failure(max + 300)});
+            f.at({i < 700 ? "DArray_push" : "DArray_unshift", "",
+                  growth_failure(max + 300)});
             EXPECT_EQ(rc, -1);
             EXPECT_EQ(a->max, max);
             // Stored only when there was room on entry; the array is then
             // full, as the growth after the store could not be made.
             if (room) {
-                if (i < 700) model.push_back(el); else model.insert(model.begin(), el);
+                if (i < 700)
+                    model.push_back(el);
+                else
+                    model.insert(model.begin(), el);
                 EXPECT_EQ(a->end, a->max);
             } else {
                 free(el);
@@ -80,7 +86,10 @@ void array_workload(Failure &f)
             EXPECT_TRUE(same(a, model));
             break;
         }
-        if (i < 700) model.push_back(el); else model.insert(model.begin(), el);
+        if (i < 700)
+            model.push_back(el);
+        else
+            model.insert(model.begin(), el);
     }
     // Pops shrink the block; a shrink that fails only leaves more room.
     while (!f.failed && model.size() > 250) {
@@ -129,15 +138,16 @@ TEST(LibrarySweep, OwningArrayFromCreationToDestruction)
 TEST(LibrarySweep, ArrayCreationAtEverySize)
 {
     for (size_t initial : {1, 100, 300, 301, 1000}) {
-        long total = reliability::sweep_workload("DArray_create", [&](Failure &f) {
-            DArray *a = DArray_create(0, initial);
-            if (a == nullptr) {
-                f.at({"DArray_create", "", out_of_memory(kArrayBody)});
-                return;
-            }
-            EXPECT_EQ(a->max, static_cast<int>(initial));
-            DArray_destroy(a);
-        });
+        long total =
+            reliability::sweep_workload("DArray_create", [&](Failure &f) {
+                DArray *a = DArray_create(0, initial);
+                if (a == nullptr) {
+                    f.at({"DArray_create", "", out_of_memory(kArrayBody)});
+                    return;
+                }
+                EXPECT_EQ(a->max, static_cast<int>(initial));
+                DArray_destroy(a);
+            });
         EXPECT_EQ(total, 2) << initial;
     }
 }
@@ -149,18 +159,24 @@ char g_values[32][LIST_MERGE_SLOT];
 std::vector<char *> values_of(const List *list)
 {
     std::vector<char *> v;
-    for (const ListNode *n = list->first; n != nullptr; n = n->next) v.push_back(n->value);
+    for (const ListNode *n = list->first; n != nullptr; n = n->next)
+        v.push_back(n->value);
     return v;
 }
 
 std::vector<std::string> texts_of(const List *list)
 {
     std::vector<std::string> t;
-    for (const ListNode *n = list->first; n != nullptr; n = n->next) t.emplace_back(n->value);
+    for (const ListNode *n = list->first; n != nullptr; n = n->next)
+        t.emplace_back(n->value);
     return t;
 }
 
-int by_string(const void *a, const void *b) { return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b)); }
+int by_string(const void *a, const void *b)
+{
+    return std::strcmp(static_cast<const char *>(a),
+                       static_cast<const char *>(b));
+}
 
 // A list through every operation that allocates: built by push, unshift and
 // insert_prev, copied, split, merged, sorted both ways and given sorted
@@ -168,7 +184,8 @@ int by_string(const void *a, const void *b) { return std::strcmp(static_cast<con
 // was.
 void list_workload(Failure &f)
 {
-    for (int i = 0; i < 32; ++i) std::snprintf(g_values[i], LIST_MERGE_SLOT, "v%02d", (i * 7) % 32);
+    for (int i = 0; i < 32; ++i)
+        std::snprintf(g_values[i], LIST_MERGE_SLOT, "v%02d", (i * 7) % 32);
     List *list = List_create();
     List *copy = nullptr, *front = nullptr, *merged = nullptr;
     std::vector<char *> model, before;
@@ -183,7 +200,8 @@ void list_workload(Failure &f)
             ListNode *cur = list->first->next;
             List_insert_prev(list, cur, g_values[i]);
             if (fail_alloc_refused() != refused) {
-                f.at({"List_insert_prev", "List_insert_prev: calloc failed!\n", "", false});
+                f.at({"List_insert_prev", "List_insert_prev: calloc failed!\n",
+                      "", false});
                 break;
             }
             model.insert(model.begin() + 1, g_values[i]);
@@ -227,8 +245,10 @@ void list_workload(Failure &f)
         List_merge_sort(merged, by_string);
         if (fail_alloc_refused() != refused) {
             f.at({"List_merge_sort",
-                  "error! list or list1 or list2 is NULL\nerror! list or list1 or list2 is NULL\n",
-                  error_report_pattern(kListBody, "Cannot allocate memory", "list is NULL!")});
+                  "error! list or list1 or list2 is NULL\nerror! list or list1 "
+                  "or list2 is NULL\n",
+                  error_report_pattern(kListBody, "Cannot allocate memory",
+                                       "list is NULL!")});
             EXPECT_EQ(values_of(merged), before);
         } else {
             std::vector<std::string> t = texts_of(merged);
@@ -256,16 +276,21 @@ void list_workload(Failure &f)
             // makes its node; at the front it gives that back and leaves
             // the insertion to List_unshift, whose node is the second.
             if (i == 2 || (i == 0 && f.k == seen + 2)) {
-                f.at({"List_insert_sorted (push or unshift)", "", out_of_memory(kListBody)});
+                f.at({"List_insert_sorted (push or unshift)", "",
+                      out_of_memory(kListBody)});
             } else {
-                f.at({"List_insert_sorted (insert_prev)", "List_insert_prev: calloc failed!\n", "", false});
+                f.at({"List_insert_sorted (insert_prev)",
+                      "List_insert_prev: calloc failed!\n", "", false});
             }
             EXPECT_EQ(values_of(list), before);
         }
     }
-    if (merged != nullptr) List_destroy(merged);
-    if (front != nullptr) List_destroy(front);
-    if (copy != nullptr) List_destroy(copy);
+    if (merged != nullptr)
+        List_destroy(merged);
+    if (front != nullptr)
+        List_destroy(front);
+    if (copy != nullptr)
+        List_destroy(copy);
     List_destroy(list);
 }
 

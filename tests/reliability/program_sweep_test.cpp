@@ -37,29 +37,35 @@ struct Counted {
 std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::string(std::istreambuf_iterator<char>(in),
+                       std::istreambuf_iterator<char>());
 }
 
 // One run of the shim build of name with VESK_FAIL_ALLOC=setting.  Started
 // with posix_spawn and files for the three streams: a fork of this process
 // would copy the page tables of the sanitizer's shadow memory thousands of
 // times over.
-Counted run_failing(const std::string &name, const std::string &setting, const RunOptions &options)
+Counted run_failing(const std::string &name, const std::string &setting,
+                    const RunOptions &options)
 {
     TempDir dir;
-    const std::string in_path = dir.path() + "/in", out_path = dir.path() + "/out", err_path = dir.path() + "/err";
+    const std::string in_path = dir.path() + "/in",
+                      out_path = dir.path() + "/out",
+                      err_path = dir.path() + "/err";
     const std::string report = dir.path() + "/allocations";
     std::ofstream(in_path, std::ios::binary) << options.input;
 
     std::vector<std::string> env_text;
-    for (char **e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+    for (char **e = environ; *e != nullptr; ++e)
+        env_text.emplace_back(*e);
     env_text.push_back("VESK_FAIL_ALLOC=" + setting);
     env_text.push_back("VESK_FAIL_ALLOC_REPORT=" + report);
     std::vector<std::string> arg_text = {name};
     arg_text.insert(arg_text.end(), options.args.begin(), options.args.end());
     auto pointers = [](std::vector<std::string> &texts) {
         std::vector<char *> p;
-        for (std::string &t : texts) p.push_back(t.data());
+        for (std::string &t : texts)
+            p.push_back(t.data());
         p.push_back(nullptr);
         return p;
     };
@@ -68,11 +74,14 @@ Counted run_failing(const std::string &name, const std::string &setting, const R
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string path = build_path("tests/rel_" + name + "_failalloc");
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(),
+                         envp.data());
     posix_spawn_file_actions_destroy(&actions);
 
     Counted c;
@@ -96,7 +105,8 @@ Counted run_failing(const std::string &name, const std::string &setting, const R
 // Output with darray_check's measured times blanked, for comparing runs.
 std::string timeless(const std::string &out)
 {
-    return std::regex_replace(out, std::regex("[0-9.]+ ms have passed"), "T ms have passed");
+    return std::regex_replace(out, std::regex("[0-9.]+ ms have passed"),
+                              "T ms have passed");
 }
 
 RunOptions with(std::vector<std::string> args, std::string input)
@@ -107,17 +117,26 @@ RunOptions with(std::vector<std::string> args, std::string input)
     return options;
 }
 
-bool starts_with(const std::string &text, const std::string &head) { return text.compare(0, head.size(), head) == 0; }
+bool starts_with(const std::string &text, const std::string &head)
+{
+    return text.compare(0, head.size(), head) == 0;
+}
 
-bool is_prefix(const std::string &part, const std::string &whole) { return whole.compare(0, part.size(), part) == 0; }
+bool is_prefix(const std::string &part, const std::string &whole)
+{
+    return whole.compare(0, part.size(), part) == 0;
+}
 
 // Every line of err matches one of the patterns.
-::testing::AssertionResult lines_match(const std::string &err, const std::vector<std::regex> &patterns)
+::testing::AssertionResult lines_match(const std::string &err,
+                                       const std::vector<std::regex> &patterns)
 {
     for (const std::string &line : split_lines(err)) {
         bool ok = false;
-        for (const std::regex &p : patterns) ok = ok || std::regex_match(line, p);
-        if (!ok) return ::testing::AssertionFailure() << "unexpected line: " << line;
+        for (const std::regex &p : patterns)
+            ok = ok || std::regex_match(line, p);
+        if (!ok)
+            return ::testing::AssertionFailure() << "unexpected line: " << line;
     }
     return ::testing::AssertionSuccess();
 }
@@ -127,10 +146,13 @@ struct Program {
     RunOptions options;
     int failure_status;
     // Checks a run in which an allocation was refused.
-    std::function<void(const ProgramResult &failed, const ProgramResult &normal)> check;
+    std::function<void(const ProgramResult &failed,
+                       const ProgramResult &normal)>
+        check;
 };
 
-const std::regex kOutOfMemory(R"(\[ERROR\] \([a-z_/]+\.(cpp|h):[0-9]+: errno: Cannot allocate memory\) .*)");
+const std::regex kOutOfMemory(
+    R"(\[ERROR\] \([a-z_/]+\.(cpp|h):[0-9]+: errno: Cannot allocate memory\) .*)");
 
 // Sweeps one program with one allocation refused ("k") or every allocation
 // from k on ("k+"); returns the allocations of its normal run.
@@ -138,7 +160,8 @@ long sweep(const Program &p, const std::vector<const char *> &modes, long *runs)
 {
     RunOptions normal_options = p.options;
     normal_options.argv0 = p.name;
-    const ProgramResult normal = run_program(build_path(p.name), normal_options);
+    const ProgramResult normal =
+        run_program(build_path(p.name), normal_options);
     EXPECT_TRUE(normal.exited) << p.name << ": the normal run crashed";
     long total = -1;
     for (const char *mode : modes) {
@@ -147,7 +170,9 @@ long sweep(const Program &p, const std::vector<const char *> &modes, long *runs)
             SCOPED_TRACE(p.name + " with VESK_FAIL_ALLOC=" + setting);
             Counted c = run_failing(p.name, setting, p.options);
             ++*runs;
-            EXPECT_TRUE(c.result.exited) << "ended by signal " << c.result.signal << "\n" << c.result.err;
+            EXPECT_TRUE(c.result.exited)
+                << "ended by signal " << c.result.signal << "\n"
+                << c.result.err;
             EXPECT_GE(c.refused, 0) << "no allocation report";
             if (c.refused <= 0) {
                 EXPECT_EQ(c.result.status, normal.status);
@@ -157,7 +182,8 @@ long sweep(const Program &p, const std::vector<const char *> &modes, long *runs)
                 break;
             }
             p.check(c.result, normal);
-            if (::testing::Test::HasFailure()) return -1;
+            if (::testing::Test::HasFailure())
+                return -1;
         }
     }
     return total;
@@ -167,9 +193,7 @@ const std::vector<Program> &programs()
 {
     static const std::string scan_file = "programs/scan_form\\.cpp";
     static const std::vector<Program> table = {
-        {"scan_form",
-         with({}, "Alice\nA\nSmith\n42\n"),
-         255,
+        {"scan_form", with({}, "Alice\nA\nSmith\n42\n"), 255,
          [](const ProgramResult &r, const ProgramResult &normal) {
              EXPECT_EQ(r.status, 255);
              EXPECT_TRUE(is_prefix(r.out, normal.out)) << r.out;
@@ -177,33 +201,36 @@ const std::vector<Program> &programs()
              std::vector<std::string> lines = split_lines(r.err);
              ASSERT_FALSE(lines.empty());
              EXPECT_TRUE(std::regex_match(lines[0], kOutOfMemory)) << lines[0];
-             EXPECT_TRUE(lines_match(r.err, {std::regex(R"(\[ERROR\] \()" + scan_file +
-                                                        R"(:[0-9]+: errno: (None|Cannot allocate memory)\) .*)")}));
+             EXPECT_TRUE(lines_match(
+                 r.err,
+                 {std::regex(
+                     R"(\[ERROR\] \()" + scan_file +
+                     R"(:[0-9]+: errno: (None|Cannot allocate memory)\) .*)")}));
          }},
-        {"fnsort",
-         with({"4", "3", "1", "5", "6"}, ""),
-         1,
+        {"fnsort", with({"4", "3", "1", "5", "6"}, ""), 1,
          [](const ProgramResult &r, const ProgramResult &normal) {
              EXPECT_EQ(r.status, 1);
              EXPECT_EQ(r.err, "Memory error.: Cannot allocate memory\n");
              EXPECT_TRUE(is_prefix(r.out, normal.out)) << r.out;
          }},
-        {"darray_check",
-         with({}, ""),
-         1,
+        {"darray_check", with({}, ""), 1,
          [](const ProgramResult &r, const ProgramResult &) {
              // A refused allocation is reported where it happened; a case
              // that depends on it fails with its message, and the verdict
              // and count close the output either way.  (Plain string tests:
              // this check runs thousands of times, sanitizer build included.)
              EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-             EXPECT_NE(r.err.find("errno: Cannot allocate memory) "), std::string::npos) << r.err;
+             EXPECT_NE(r.err.find("errno: Cannot allocate memory) "),
+                       std::string::npos)
+                 << r.err;
              for (const std::string &line : split_lines(r.err)) {
-                 const bool debug = starts_with(line, "DEBUG suites/darray_check.cpp:") || starts_with(line, "----- ") ||
-                                    line.empty();
-                 const bool error = (starts_with(line, "[ERROR] (suites/darray_check.cpp:") ||
-                                     starts_with(line, "[ERROR] (src/vesk/")) &&
-                                    line.find(": errno: ") != std::string::npos;
+                 const bool debug =
+                     starts_with(line, "DEBUG suites/darray_check.cpp:") ||
+                     starts_with(line, "----- ") || line.empty();
+                 const bool error =
+                     (starts_with(line, "[ERROR] (suites/darray_check.cpp:") ||
+                      starts_with(line, "[ERROR] (src/vesk/")) &&
+                     line.find(": errno: ") != std::string::npos;
                  EXPECT_TRUE(debug || error) << "unexpected line: " << line;
              }
              std::vector<std::string> lines = split_lines(r.out);
@@ -222,22 +249,37 @@ const std::vector<Program> &programs()
     return table;
 }
 
-void sweep_named(const std::string &name, const std::vector<const char *> &modes)
+void sweep_named(const std::string &name,
+                 const std::vector<const char *> &modes)
 {
     for (const Program &p : programs()) {
-        if (p.name != name) continue;
+        if (p.name != name)
+            continue;
         long runs = 0;
         long total = sweep(p, modes, &runs);
         EXPECT_GT(total, 0) << p.name;
-        std::printf("program sweep: %s makes %ld allocations; %ld runs\n", p.name.c_str(), total, runs);
+        std::printf("program sweep: %s makes %ld allocations; %ld runs\n",
+                    p.name.c_str(), total, runs);
     }
 }
 
-TEST(ProgramSweep, ScanForm) { sweep_named("scan_form", {"", "+"}); }
-TEST(ProgramSweep, Fnsort) { sweep_named("fnsort", {"", "+"}); }
+TEST(ProgramSweep, ScanForm)
+{
+    sweep_named("scan_form", {"", "+"});
+}
+TEST(ProgramSweep, Fnsort)
+{
+    sweep_named("fnsort", {"", "+"});
+}
 // darray_check makes thousands of allocations: one test per mode, so the
 // two run side by side.
-TEST(ProgramSweep, DarrayCheckEachAllocation) { sweep_named("darray_check", {""}); }
-TEST(ProgramSweep, DarrayCheckFromEachAllocationOn) { sweep_named("darray_check", {"+"}); }
+TEST(ProgramSweep, DarrayCheckEachAllocation)
+{
+    sweep_named("darray_check", {""});
+}
+TEST(ProgramSweep, DarrayCheckFromEachAllocationOn)
+{
+    sweep_named("darray_check", {"+"});
+}
 
 } // namespace

@@ -49,7 +49,8 @@ struct Failure {
 // The "Out of memory." report of a failed check in file.
 inline std::string out_of_memory(const std::string &file)
 {
-    return vesk_test::error_report_pattern(file, "Cannot allocate memory", "Out of memory.");
+    return vesk_test::error_report_pattern(file, "Cannot allocate memory",
+                                           "Out of memory.");
 }
 
 // A tally of every sweep in the binary, printed at its end for the record
@@ -59,8 +60,9 @@ struct Tally {
     ~Tally()
     {
         if (workloads > 0)
-            std::printf("allocation sweep: %ld workloads, %ld runs each with one allocation refused\n", workloads,
-                        refused);
+            std::printf("allocation sweep: %ld workloads, %ld runs each with "
+                        "one allocation refused\n",
+                        workloads, refused);
     }
     static Tally &get()
     {
@@ -71,7 +73,8 @@ struct Tally {
 
 // Runs workload(Failure &) for every k; returns the allocations of the
 // complete run.
-template <typename Workload> long sweep_workload(const char *name, Workload workload)
+template <typename Workload>
+long sweep_workload(const char *name, Workload workload)
 {
     long k = 1;
     for (;; ++k) {
@@ -87,24 +90,31 @@ template <typename Workload> long sweep_workload(const char *name, Workload work
         capture.finish();
         long leaked = fail_alloc_live() - live_before;
 
-        SCOPED_TRACE(std::string(name) + ", allocation " + std::to_string(k) + " refused");
+        SCOPED_TRACE(std::string(name) + ", allocation " + std::to_string(k) +
+                     " refused");
         EXPECT_EQ(leaked, 0) << "blocks not given back";
         if (refused == 0) {
-            EXPECT_FALSE(failure.failed) << failure.expected.step << " failed with no allocation refused";
+            EXPECT_FALSE(failure.failed)
+                << failure.expected.step
+                << " failed with no allocation refused";
             EXPECT_EQ(capture.err(), "");
             Tally::get().workloads++;
             return seen;
         }
         Tally::get().refused++;
         EXPECT_TRUE(failure.failed) << "the refused allocation went unnoticed";
-        if (!failure.failed) continue;
+        if (!failure.failed)
+            continue;
         SCOPED_TRACE(failure.expected.step);
         EXPECT_EQ(capture.out(), failure.expected.out);
-        EXPECT_TRUE(std::regex_match(capture.err(), std::regex(failure.expected.err_pattern))) << capture.err();
+        EXPECT_TRUE(std::regex_match(capture.err(),
+                                     std::regex(failure.expected.err_pattern)))
+            << capture.err();
         if (failure.expected.errno_cleared) {
             EXPECT_EQ(failure.errno_after, 0);
         }
-        if (::testing::Test::HasFailure()) return -1; // one broken k is enough to see
+        if (::testing::Test::HasFailure())
+            return -1; // one broken k is enough to see
     }
 }
 

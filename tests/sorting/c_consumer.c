@@ -48,18 +48,20 @@ int c_consumer_sorts(char *out, int size)
     if (DArray_heapsort(array, ascending) != 0) {
         goto done;
     }
-    used += snprintf(out + used, (size_t)(size - used), "heapsort %d %d %d; ", *(int *)array->contents[0],
-                     *(int *)array->contents[1], *(int *)array->contents[2]);
+    used += snprintf(out + used, (size_t)(size - used), "heapsort %d %d %d; ",
+                     *(int *)array->contents[0], *(int *)array->contents[1],
+                     *(int *)array->contents[2]);
     if (DArray_mergesort(array, descending) != 0) {
         goto done;
     }
-    used += snprintf(out + used, (size_t)(size - used), "mergesort %d %d %d; ", *(int *)array->contents[0],
-                     *(int *)array->contents[1], *(int *)array->contents[2]);
+    used += snprintf(out + used, (size_t)(size - used), "mergesort %d %d %d; ",
+                     *(int *)array->contents[0], *(int *)array->contents[1],
+                     *(int *)array->contents[2]);
     if (List_merge_sort2(list, by_text) != list) {
         goto done;
     }
-    snprintf(out + used, (size_t)(size - used), "list %s %s %s", list->first->value, list->first->next->value,
-             list->last->value);
+    snprintf(out + used, (size_t)(size - used), "list %s %s %s",
+             list->first->value, list->first->next->value, list->last->value);
     rc = 0;
 done:
     DArray_destroy(array);

@@ -28,7 +28,8 @@ int cmp_items(const void *a, const void *b)
 {
     const Item *x = *static_cast<Item *const *>(a);
     const Item *y = *static_cast<Item *const *>(b);
-    if (x == nullptr || y == nullptr) return (x != nullptr) - (y != nullptr);
+    if (x == nullptr || y == nullptr)
+        return (x != nullptr) - (y != nullptr);
     return (x->key > y->key) - (x->key < y->key);
 }
 
@@ -39,7 +40,10 @@ struct Adapter {
 };
 
 // Test names and failure messages show the adapter's name, not its bytes.
-void PrintTo(const Adapter &a, std::ostream *os) { *os << a.name; }
+void PrintTo(const Adapter &a, std::ostream *os)
+{
+    *os << a.name;
+}
 
 const Adapter adapters[] = {
     {"qsort", DArray_qsort, false},
@@ -49,16 +53,25 @@ const Adapter adapters[] = {
 
 class SortAdapters : public ::testing::TestWithParam<Adapter> {
   protected:
-    void SetUp() override { array = DArray_create(0, 100); ASSERT_NE(array, nullptr); }
-    void TearDown() override { DArray_destroy(array); }
+    void SetUp() override
+    {
+        array = DArray_create(0, 100);
+        ASSERT_NE(array, nullptr);
+    }
+    void TearDown() override
+    {
+        DArray_destroy(array);
+    }
     void fill(std::vector<Item> &items)
     {
-        for (Item &item : items) ASSERT_EQ(DArray_push(array, &item), 0);
+        for (Item &item : items)
+            ASSERT_EQ(DArray_push(array, &item), 0);
     }
     std::vector<Item *> slots(int from, int to)
     {
         std::vector<Item *> out;
-        for (int i = from; i < to; ++i) out.push_back(static_cast<Item *>(array->contents[i]));
+        for (int i = from; i < to; ++i)
+            out.push_back(static_cast<Item *>(array->contents[i]));
         return out;
     }
     DArray *array = nullptr;
@@ -68,11 +81,13 @@ TEST_P(SortAdapters, ReordersTheSlotsNotTheElements)
 {
     std::vector<Item> items = {{3, 0}, {1, 1}, {2, 2}};
     fill(items);
-    auto [out, err] = vesk_test::capture_output([&] { EXPECT_EQ(GetParam().sort(array, cmp_items), 0); });
+    auto [out, err] = vesk_test::capture_output(
+        [&] { EXPECT_EQ(GetParam().sort(array, cmp_items), 0); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
 
-    EXPECT_EQ(slots(0, 3), (std::vector<Item *>{&items[1], &items[2], &items[0]}));
+    EXPECT_EQ(slots(0, 3),
+              (std::vector<Item *>{&items[1], &items[2], &items[0]}));
     EXPECT_EQ(items[0].key, 3); // the elements stay where and what they were
     EXPECT_EQ(items[1].key, 1);
     EXPECT_EQ(items[2].key, 2);
@@ -99,7 +114,8 @@ TEST_P(SortAdapters, NullSlotReachesTheComparatorAsTheAddressOfNull)
     ASSERT_EQ(DArray_push(array, nullptr), 0);
     ASSERT_EQ(DArray_push(array, &items[1]), 0);
     EXPECT_EQ(GetParam().sort(array, cmp_items), 0);
-    EXPECT_EQ(slots(0, 3), (std::vector<Item *>{nullptr, &items[1], &items[0]}));
+    EXPECT_EQ(slots(0, 3),
+              (std::vector<Item *>{nullptr, &items[1], &items[0]}));
 }
 
 TEST_P(SortAdapters, MatchesTheStandardSortsOnRandomKeys)
@@ -107,11 +123,15 @@ TEST_P(SortAdapters, MatchesTheStandardSortsOnRandomKeys)
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> key(0, 99); // many ties among 3000
     std::vector<Item> items(3000);
-    for (int i = 0; i < (int)items.size(); ++i) items[i] = {key(rng), i};
+    for (int i = 0; i < (int)items.size(); ++i)
+        items[i] = {key(rng), i};
     fill(items);
     std::vector<Item *> expected;
-    for (Item &item : items) expected.push_back(&item);
-    auto less = [](const Item *x, const Item *y) { return x->key < y->key; };
+    for (Item &item : items)
+        expected.push_back(&item);
+    auto less = [](const Item *x, const Item *y) {
+        return x->key < y->key;
+    };
     std::stable_sort(expected.begin(), expected.end(), less);
 
     EXPECT_EQ(GetParam().sort(array, cmp_items), 0);
@@ -128,7 +148,9 @@ TEST_P(SortAdapters, MatchesTheStandardSortsOnRandomKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sort, SortAdapters, ::testing::ValuesIn(adapters),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &info) {
+                             return std::string(info.param.name);
+                         });
 
 // Both headers compile as C, and a C unit links the sorts (libbsd's
 // included) through libvesk alone.

@@ -32,7 +32,10 @@ struct InsertCase {
 };
 
 // Test names and failure messages show the case's name, not its bytes.
-void PrintTo(const InsertCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const InsertCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SortInsert : public ::testing::TestWithParam<InsertCase> {};
 
@@ -40,10 +43,12 @@ TEST_P(SortInsert, PutsTheValueAfterEveryValueNotGreater)
 {
     const InsertCase &c = GetParam();
     TestList list;
-    for (const char *v : c.before) list.push(v);
+    for (const char *v : c.before)
+        list.push(v);
     char *value = list.make(c.value);
 
-    auto [out, err] = capture_output([&] { List_insert_sorted(list.get(), value, 2, cmp_strings); });
+    auto [out, err] = capture_output(
+        [&] { List_insert_sorted(list.get(), value, 2, cmp_strings); });
 
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
@@ -58,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"Middle", {"a", "c"}, "b", {"a", "b", "c"}, 1},
                       InsertCase{"Front", {"b", "c"}, "a", {"a", "b", "c"}, 0},
                       InsertCase{"End", {"a", "b"}, "c", {"a", "b", "c"}, 2},
-                      InsertCase{"AfterEqual", {"a", "b", "b", "c"}, "b", {"a", "b", "b", "b", "c"}, 3}),
+                      InsertCase{"AfterEqual",
+                                 {"a", "b", "b", "c"},
+                                 "b",
+                                 {"a", "b", "b", "b", "c"},
+                                 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SortInsertRefusal, SizeAtMostOneInsertsNothing)
@@ -66,8 +75,10 @@ TEST(SortInsertRefusal, SizeAtMostOneInsertsNothing)
     for (int n : {1, 0, -5}) {
         TestList list{"a", "c"};
         char *value = list.make("b");
-        auto [out, err] = capture_output([&] { List_insert_sorted(list.get(), value, n, cmp_strings); });
-        EXPECT_EQ(out, "List_insert_sorted: string is too small!\n") << "n = " << n;
+        auto [out, err] = capture_output(
+            [&] { List_insert_sorted(list.get(), value, n, cmp_strings); });
+        EXPECT_EQ(out, "List_insert_sorted: string is too small!\n")
+            << "n = " << n;
         EXPECT_EQ(err, "");
         EXPECT_EQ(strings(list.get()), (Strings{"a", "c"}));
     }
@@ -76,12 +87,15 @@ TEST(SortInsertRefusal, SizeAtMostOneInsertsNothing)
 TEST(SortInsertRefusal, NullListWritesItsLineThenTheSizeTest)
 {
     char value[] = "b";
-    auto [out, err] = capture_output([&] { List_insert_sorted(nullptr, value, 5, cmp_strings); });
+    auto [out, err] = capture_output(
+        [&] { List_insert_sorted(nullptr, value, 5, cmp_strings); });
     EXPECT_EQ(out, "List_insert_sorted: list is NULL!\n");
     EXPECT_EQ(err, "");
 
-    std::tie(out, err) = capture_output([&] { List_insert_sorted(nullptr, value, 1, cmp_strings); });
-    EXPECT_EQ(out, "List_insert_sorted: list is NULL!\nList_insert_sorted: string is too small!\n");
+    std::tie(out, err) = capture_output(
+        [&] { List_insert_sorted(nullptr, value, 1, cmp_strings); });
+    EXPECT_EQ(out, "List_insert_sorted: list is NULL!\nList_insert_sorted: "
+                   "string is too small!\n");
     EXPECT_EQ(err, "");
 }
 
@@ -116,14 +130,16 @@ TEST(SortBubble, ShortAndNullListsAreLeftAlone)
     EXPECT_EQ(one->first, node);
     EXPECT_EQ(node->value, value);
 
-    auto [out, err] = capture_output([] { EXPECT_EQ(List_bubble_sort(nullptr, cmp_strings), 0); });
+    auto [out, err] = capture_output(
+        [] { EXPECT_EQ(List_bubble_sort(nullptr, cmp_strings), 0); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
 }
 
 // Random strings of 0..max_len characters from a small alphabet, so that
 // ties are common.
-Strings random_strings(size_t count, int max_len, unsigned seed, const char *alphabet = "abcd")
+Strings random_strings(size_t count, int max_len, unsigned seed,
+                       const char *alphabet = "abcd")
 {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> len(0, max_len);
@@ -131,7 +147,8 @@ Strings random_strings(size_t count, int max_len, unsigned seed, const char *alp
     Strings out;
     for (size_t i = 0; i < count; ++i) {
         std::string s;
-        for (int k = len(rng); k > 0; --k) s += alphabet[pick(rng)];
+        for (int k = len(rng); k > 0; --k)
+            s += alphabet[pick(rng)];
         out.push_back(s);
     }
     return out;
@@ -141,9 +158,11 @@ TEST(SortBubble, MatchesStableSortOnRandomValues)
 {
     TestList list;
     std::vector<char *> expected;
-    for (const std::string &s : random_strings(2000, 3, 11)) expected.push_back(list.push(s.c_str()));
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const char *x, const char *y) { return cmp_first_char(x, y) < 0; });
+    for (const std::string &s : random_strings(2000, 3, 11))
+        expected.push_back(list.push(s.c_str()));
+    std::stable_sort(
+        expected.begin(), expected.end(),
+        [](const char *x, const char *y) { return cmp_first_char(x, y) < 0; });
 
     List_bubble_sort(list.get(), cmp_first_char);
 
@@ -167,22 +186,28 @@ struct SortExample : ::testing::Test {
 TEST_F(SortExample, SplitDealsRunsAndMergeMergesHeads)
 {
     std::vector<ListNode *> all = nodes(list.get());
-    auto [out, err] = capture_output([&] { EXPECT_EQ(Split(list.get(), list1.get(), list2.get(), cmp_strings), 0); });
+    auto [out, err] = capture_output([&] {
+        EXPECT_EQ(Split(list.get(), list1.get(), list2.get(), cmp_strings), 0);
+    });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_EQ(list->count, 0);
     EXPECT_EQ(pointers(list1.get()), (std::vector<char *>{a1, c, a2}));
     EXPECT_EQ(pointers(list2.get()), (std::vector<char *>{b, d}));
-    for (List *l : {list.get(), list1.get(), list2.get()}) EXPECT_EQ(link_fault(l), "");
+    for (List *l : {list.get(), list1.get(), list2.get()})
+        EXPECT_EQ(link_fault(l), "");
 
     // The nodes moved with their values.
     std::vector<ListNode *> dealt = nodes(list1.get());
-    for (ListNode *n : nodes(list2.get())) dealt.push_back(n);
+    for (ListNode *n : nodes(list2.get()))
+        dealt.push_back(n);
     std::sort(all.begin(), all.end());
     std::sort(dealt.begin(), dealt.end());
     EXPECT_EQ(dealt, all);
 
-    std::tie(out, err) = capture_output([&] { EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), cmp_strings), 1); });
+    std::tie(out, err) = capture_output([&] {
+        EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), cmp_strings), 1);
+    });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_EQ(pointers(list.get()), (std::vector<char *>{a1, b, c, a2, d}));
@@ -216,7 +241,9 @@ TEST_F(SortExample, SplitRefusesNullAndFilledLists)
         {list.get(), list1.get(), filled.get(), filled_line},
     };
     for (const Refusal &r : refusals) {
-        auto [out, err] = capture_output([&] { EXPECT_EQ(Split(r.list, r.list1, r.list2, cmp_strings), -1); });
+        auto [out, err] = capture_output([&] {
+            EXPECT_EQ(Split(r.list, r.list1, r.list2, cmp_strings), -1);
+        });
         EXPECT_EQ(out, r.line);
         EXPECT_EQ(err, "");
         EXPECT_EQ(pointers(list.get()), (std::vector<char *>{a1, c, b, d, a2}));
@@ -256,11 +283,14 @@ TEST(SortSplit, NullValueStopsTheDealingAndStaysInTheList)
 TEST(SortMerge, RefusesNullArguments)
 {
     TestList list, list1{"a"}, list2{"b"};
-    for (auto args : {std::tuple<List *, List *, List *>{nullptr, list1.get(), list2.get()},
-                      {list.get(), nullptr, list2.get()},
-                      {list.get(), list1.get(), nullptr}}) {
+    for (auto args :
+         {std::tuple<List *, List *, List *>{nullptr, list1.get(), list2.get()},
+          {list.get(), nullptr, list2.get()},
+          {list.get(), list1.get(), nullptr}}) {
         auto [out, err] = capture_output([&] {
-            EXPECT_EQ(Merge(std::get<0>(args), std::get<1>(args), std::get<2>(args), cmp_strings), -1);
+            EXPECT_EQ(Merge(std::get<0>(args), std::get<1>(args),
+                            std::get<2>(args), cmp_strings),
+                      -1);
         });
         EXPECT_EQ(out, "error! list or list1 or list2 is NULL\n");
         EXPECT_EQ(err, "");
@@ -278,7 +308,10 @@ struct MergeCase {
     std::string out;
 };
 
-void PrintTo(const MergeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const MergeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SortMergeCases : public ::testing::TestWithParam<MergeCase> {};
 
@@ -286,20 +319,28 @@ TEST_P(SortMergeCases, AppendsBothListsAndEmptiesThem)
 {
     const MergeCase &m = GetParam();
     TestList list, list1, list2;
-    for (const char *v : m.target) list.push(v);
-    for (const char *v : m.first) list1.push(v);
-    for (const char *v : m.second) list2.push(v);
+    for (const char *v : m.target)
+        list.push(v);
+    for (const char *v : m.first)
+        list1.push(v);
+    for (const char *v : m.second)
+        list2.push(v);
 
-    auto [out, err] = capture_output([&] { EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), cmp_strings), m.result); });
+    auto [out, err] = capture_output([&] {
+        EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), cmp_strings),
+                  m.result);
+    });
 
     EXPECT_EQ(out, m.out);
     EXPECT_EQ(err, "");
     EXPECT_EQ(strings(list.get()), m.merged);
-    for (List *l : {list.get(), list1.get(), list2.get()}) EXPECT_EQ(link_fault(l), "");
+    for (List *l : {list.get(), list1.get(), list2.get()})
+        EXPECT_EQ(link_fault(l), "");
     EXPECT_EQ(list1->count + list2->count, 0);
     // The end is usable: pop the whole result from the back.
     Strings popped;
-    while (list->count > 0) popped.insert(popped.begin(), List_pop(list.get()));
+    while (list->count > 0)
+        popped.insert(popped.begin(), List_pop(list.get()));
     EXPECT_EQ(popped, m.merged);
 }
 
@@ -312,9 +353,27 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"BothEmpty", {}, {}, {}, 0, {}, ""},
         // Left open by the algorithm: an empty target takes list2's chain.
         MergeCase{"FirstAndTargetEmpty", {}, {}, {"c", "a"}, 0, {"c", "a"}, ""},
-        MergeCase{"FirstEmptyTargetFilled", {"x"}, {}, {"a", "b"}, 0, {"x", "a", "b"}, not_empty},
-        MergeCase{"TargetFilled", {"z"}, {"a", "c"}, {"b"}, 1, {"z", "a", "b", "c"}, not_empty},
-        MergeCase{"TiesFromSecond", {}, {"a", "b"}, {"a", "c"}, 1, {"a", "a", "b", "c"}, ""}),
+        MergeCase{"FirstEmptyTargetFilled",
+                  {"x"},
+                  {},
+                  {"a", "b"},
+                  0,
+                  {"x", "a", "b"},
+                  not_empty},
+        MergeCase{"TargetFilled",
+                  {"z"},
+                  {"a", "c"},
+                  {"b"},
+                  1,
+                  {"z", "a", "b", "c"},
+                  not_empty},
+        MergeCase{"TiesFromSecond",
+                  {},
+                  {"a", "b"},
+                  {"a", "c"},
+                  1,
+                  {"a", "a", "b", "c"},
+                  ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SortMerge, TieTakesTheHeadOfTheSecondList)
@@ -340,7 +399,8 @@ TEST_F(SortExample, MergeSortTakesThreePassesAndIsNotStable)
 {
     comparisons.clear();
     List *result = nullptr;
-    auto [out, err] = capture_output([&] { result = List_merge_sort(list.get(), cmp_recorded); });
+    auto [out, err] = capture_output(
+        [&] { result = List_merge_sort(list.get(), cmp_recorded); });
     EXPECT_EQ(result, list.get());
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
@@ -354,11 +414,28 @@ TEST_F(SortExample, MergeSortTakesThreePassesAndIsNotStable)
     using P = std::pair<const void *, const void *>;
     std::vector<P> expected = {
         // pass 1: runs a c | b d | a; merge a c a with b d
-        {a1, c}, {c, b}, {b, d}, {d, a2}, {a1, b}, {c, b}, {c, d}, {a2, d},
+        {a1, c},
+        {c, b},
+        {b, d},
+        {d, a2},
+        {a1, b},
+        {c, b},
+        {c, d},
+        {a2, d},
         // pass 2: a b c a d has runs a b c | a d
-        {a1, b}, {b, c}, {c, a2}, {a2, d}, {a1, a2}, {a1, d}, {b, d}, {c, d},
+        {a1, b},
+        {b, c},
+        {c, a2},
+        {a2, d},
+        {a1, a2},
+        {a1, d},
+        {b, d},
+        {c, d},
         // pass 3: a a b c d is one run; the merge compares nothing
-        {a2, a1}, {a1, b}, {b, c}, {c, d},
+        {a2, a1},
+        {a1, b},
+        {b, c},
+        {c, d},
     };
     EXPECT_EQ(comparisons, expected);
 }
@@ -374,7 +451,9 @@ TEST(SortNatural, OrderedAndEmptyListsTakeOnePass)
 
     TestList empty;
     comparisons.clear();
-    auto [out, err] = capture_output([&] { EXPECT_EQ(List_merge_sort(empty.get(), cmp_recorded), empty.get()); });
+    auto [out, err] = capture_output([&] {
+        EXPECT_EQ(List_merge_sort(empty.get(), cmp_recorded), empty.get());
+    });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_EQ(empty->count, 0);
@@ -385,16 +464,19 @@ TEST(SortNatural, NullListEndsAfterTheRefusalLines)
 {
     List sentinel{};
     List *result = &sentinel;
-    auto [out, err] = capture_output([&] { result = List_merge_sort(nullptr, cmp_strings); });
+    auto [out, err] =
+        capture_output([&] { result = List_merge_sort(nullptr, cmp_strings); });
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(out, "error! list or list1 or list2 is NULL\nerror! list or list1 or list2 is NULL\n");
+    EXPECT_EQ(out, "error! list or list1 or list2 is NULL\nerror! list or "
+                   "list1 or list2 is NULL\n");
     EXPECT_EQ(err, "");
 }
 
 TEST(SortNatural, SortsRandomValuesKeepingEveryPointer)
 {
     TestList list;
-    for (const std::string &s : random_strings(2000, 5, 23)) list.push(s.c_str());
+    for (const std::string &s : random_strings(2000, 5, 23))
+        list.push(s.c_str());
     std::vector<char *> before = pointers(list.get());
     Strings expected = strings(list.get());
     std::sort(expected.begin(), expected.end());
@@ -416,12 +498,14 @@ using Aux = char[LIST_MERGE_SLOT];
 TEST(SortMerge2, ReportsNullAndEmptyLists)
 {
     Aux aux[2];
-    auto [out, err] = capture_output([&] { merge2(nullptr, aux, 2, 6, 0, 0, 1, cmp_strings); });
+    auto [out, err] = capture_output(
+        [&] { merge2(nullptr, aux, 2, 6, 0, 0, 1, cmp_strings); });
     EXPECT_EQ(out, "merge2 error: a is NULL!\n");
     EXPECT_EQ(err, "");
 
     TestList empty;
-    std::tie(out, err) = capture_output([&] { merge2(empty.get(), aux, 2, 6, 0, 0, 1, cmp_strings); });
+    std::tie(out, err) = capture_output(
+        [&] { merge2(empty.get(), aux, 2, 6, 0, 0, 1, cmp_strings); });
     EXPECT_EQ(out, "merge2: length of a is zero, return\n");
     EXPECT_EQ(err, "");
 }
@@ -440,7 +524,8 @@ TEST(SortMerge2, FindsItsPositionsFromTheFirstNode)
     std::vector<char *> values = pointers(list.get());
     std::vector<ListNode *> before = nodes(list.get());
     Aux aux[6];
-    for (Aux &slot : aux) std::strcpy(slot, "#");
+    for (Aux &slot : aux)
+        std::strcpy(slot, "#");
 
     merge2(list.get(), aux, 6, 6, 1, 2, 4, cmp_strings);
 
@@ -471,16 +556,23 @@ TEST(SortMerge2, RefusesWhatDoesNotFitAndChangesNothing)
         int lo, mid, hi;
         std::string line;
     } refusals[] = {
-        {{"b", "toolong", "a"}, 0, 0, 2, "merge2 error: a value is longer than 5 characters!\n"},
+        {{"b", "toolong", "a"},
+         0,
+         0,
+         2,
+         "merge2 error: a value is longer than 5 characters!\n"},
         {{"b", "a", nullptr}, 0, 0, 2, "merge2 error: a value is NULL!\n"},
         {{"b", "a"}, -1, 0, 1, "merge2 error: lo is negative!\n"},
     };
     for (const Refusal &r : refusals) {
         TestList list;
-        for (const char *v : r.values) v ? (void)list.push(v) : List_push(list.get(), nullptr);
+        for (const char *v : r.values)
+            v ? (void)list.push(v) : List_push(list.get(), nullptr);
         Strings before = strings(list.get());
         Aux aux[3];
-        auto [out, err] = capture_output([&] { merge2(list.get(), aux, 3, 6, r.lo, r.mid, r.hi, cmp_strings); });
+        auto [out, err] = capture_output([&] {
+            merge2(list.get(), aux, 3, 6, r.lo, r.mid, r.hi, cmp_strings);
+        });
         EXPECT_EQ(out, r.line);
         EXPECT_EQ(err, "");
         EXPECT_EQ(strings(list.get()), before);
@@ -501,7 +593,8 @@ TEST(SortBottomUp, CopiesContentsAndLeavesNodesAndPointers)
     std::vector<char *> values = pointers(list.get());
     std::vector<ListNode *> before = nodes(list.get());
     List *result = nullptr;
-    auto [out, err] = capture_output([&] { result = List_merge_sort2(list.get(), cmp_strings); });
+    auto [out, err] = capture_output(
+        [&] { result = List_merge_sort2(list.get(), cmp_strings); });
     EXPECT_EQ(result, list.get());
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
@@ -520,7 +613,8 @@ TEST(SortBottomUp, ShortAndNullLists)
     TestList empty;
     EXPECT_EQ(List_merge_sort2(empty.get(), cmp_strings), empty.get());
 
-    auto [out, err] = capture_output([] { EXPECT_EQ(List_merge_sort2(nullptr, cmp_strings), nullptr); });
+    auto [out, err] = capture_output(
+        [] { EXPECT_EQ(List_merge_sort2(nullptr, cmp_strings), nullptr); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
 }
@@ -531,15 +625,20 @@ TEST(SortBottomUp, RefusesValuesThatDoNotFitASlot)
         std::vector<const char *> values;
         std::string line;
     } refusals[] = {
-        {{"b", "a", "sixsix", "c"}, "List_merge_sort2: a value is longer than 5 characters, list not sorted.\n"},
-        {{"b", "a", nullptr}, "List_merge_sort2: a value is NULL, list not sorted.\n"},
+        {{"b", "a", "sixsix", "c"},
+         "List_merge_sort2: a value is longer than 5 characters, list not "
+         "sorted.\n"},
+        {{"b", "a", nullptr},
+         "List_merge_sort2: a value is NULL, list not sorted.\n"},
     };
     for (const Refusal &r : refusals) {
         TestList list;
-        for (const char *v : r.values) v ? (void)list.push(v) : List_push(list.get(), nullptr);
+        for (const char *v : r.values)
+            v ? (void)list.push(v) : List_push(list.get(), nullptr);
         Strings before = strings(list.get());
         List *result = nullptr;
-        auto [out, err] = capture_output([&] { result = List_merge_sort2(list.get(), cmp_strings); });
+        auto [out, err] = capture_output(
+            [&] { result = List_merge_sort2(list.get(), cmp_strings); });
         EXPECT_EQ(result, list.get());
         EXPECT_EQ(out, r.line);
         EXPECT_EQ(err, "");
@@ -559,7 +658,8 @@ bool by_first_two(const std::string &x, const std::string &y)
 
 int cmp_first_two(const void *a, const void *b)
 {
-    return std::strncmp(static_cast<const char *>(a), static_cast<const char *>(b), 2);
+    return std::strncmp(static_cast<const char *>(a),
+                        static_cast<const char *>(b), 2);
 }
 
 TEST(SortBottomUp, MatchesStableSortOnRandomValues)
@@ -567,8 +667,10 @@ TEST(SortBottomUp, MatchesStableSortOnRandomValues)
     // Lengths that are not powers of two leave short last stretches.
     for (size_t count : {2u, 3u, 7u, 1000u, 3001u}) {
         TestList list;
-        Strings expected = random_strings(count, 5, 37 + (unsigned)count, "abc");
-        for (const std::string &s : expected) list.push(s.c_str());
+        Strings expected =
+            random_strings(count, 5, 37 + (unsigned)count, "abc");
+        for (const std::string &s : expected)
+            list.push(s.c_str());
         std::vector<char *> values = pointers(list.get());
         std::stable_sort(expected.begin(), expected.end(), by_first_two);
 
@@ -587,7 +689,8 @@ TEST(SortBottomUp, LongListSortsOnASmallStack)
     constexpr size_t count = 400000;
     TestList list;
     Strings expected = random_strings(count, 5, 41, "abcdefghij");
-    for (const std::string &s : expected) list.push(s.c_str());
+    for (const std::string &s : expected)
+        list.push(s.c_str());
     std::sort(expected.begin(), expected.end());
 
     struct Job {

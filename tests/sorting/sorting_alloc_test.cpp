@@ -30,16 +30,19 @@ template <typename Op> long allocations(Op op)
 // A list that takes many natural-merge passes.
 void fill(TestList &list)
 {
-    const char *values[] = {"m", "e", "r", "g", "e", "s", "o", "r", "t", "i", "n", "g", "a", "z"};
+    const char *values[] = {"m", "e", "r", "g", "e", "s", "o",
+                            "r", "t", "i", "n", "g", "a", "z"};
     for (int round = 0; round < 20; ++round)
-        for (const char *v : values) list.push(v);
+        for (const char *v : values)
+            list.push(v);
 }
 
 TEST(SortAllocations, MergeSortAllocatesOnlyItsTwoWorkLists)
 {
     TestList list;
     fill(list);
-    EXPECT_EQ(allocations([&] { List_merge_sort(list.get(), cmp_strings); }), 2);
+    EXPECT_EQ(allocations([&] { List_merge_sort(list.get(), cmp_strings); }),
+              2);
     EXPECT_EQ(list->count, 280);
     EXPECT_EQ(link_fault(list.get()), "");
 }
@@ -51,16 +54,22 @@ TEST(SortAllocations, MergeSortWithoutAWorkListLeavesTheListWhole)
     Strings before = strings(list.get());
     long total = vesk_test::sweep_allocations(
         [&] {
-            auto [out, err] = vesk_test::capture_output([&] { List_merge_sort(list.get(), cmp_strings); });
-            if (fail_alloc_refused() == 0) return;
-            EXPECT_EQ(out, "error! list or list1 or list2 is NULL\nerror! list or list1 or list2 is NULL\n");
+            auto [out, err] = vesk_test::capture_output(
+                [&] { List_merge_sort(list.get(), cmp_strings); });
+            if (fail_alloc_refused() == 0)
+                return;
+            EXPECT_EQ(out, "error! list or list1 or list2 is NULL\nerror! list "
+                           "or list1 or list2 is NULL\n");
             EXPECT_TRUE(std::regex_match(
-                err, std::regex(vesk_test::error_report_pattern("src/vesk/list.cpp", "Cannot allocate memory", "list is NULL!"))))
+                err, std::regex(vesk_test::error_report_pattern(
+                         "src/vesk/list.cpp", "Cannot allocate memory",
+                         "list is NULL!"))))
                 << err;
         },
         [&](long k, bool refused) {
             if (refused) {
-                EXPECT_EQ(strings(list.get()), before) << "allocation " << k << " failed";
+                EXPECT_EQ(strings(list.get()), before)
+                    << "allocation " << k << " failed";
             }
         });
     EXPECT_EQ(total, 2);
@@ -72,18 +81,23 @@ TEST(SortAllocations, MergeSort2AllocatesOneArrayAndSurvivesItsLoss)
     Strings before = strings(list.get());
 
     fail_alloc_arm(1, 0);
-    auto [out, err] = vesk_test::capture_output([&] { EXPECT_EQ(List_merge_sort2(list.get(), cmp_strings), list.get()); });
+    auto [out, err] = vesk_test::capture_output([&] {
+        EXPECT_EQ(List_merge_sort2(list.get(), cmp_strings), list.get());
+    });
     long refused = fail_alloc_refused();
     fail_alloc_disarm();
     ASSERT_EQ(refused, 1);
     EXPECT_EQ(out, "");
-    EXPECT_TRUE(std::regex_match(err, std::regex(vesk_test::error_report_pattern(
-                                          "src/vesk/list_sorting.cpp", "Cannot allocate memory", "Out of memory."))))
+    EXPECT_TRUE(
+        std::regex_match(err, std::regex(vesk_test::error_report_pattern(
+                                  "src/vesk/list_sorting.cpp",
+                                  "Cannot allocate memory", "Out of memory."))))
         << err;
     EXPECT_EQ(errno, 0);
     EXPECT_EQ(strings(list.get()), before);
 
-    EXPECT_EQ(allocations([&] { List_merge_sort2(list.get(), cmp_strings); }), 1);
+    EXPECT_EQ(allocations([&] { List_merge_sort2(list.get(), cmp_strings); }),
+              1);
     EXPECT_EQ(strings(list.get()), (Strings{"a", "b", "ccc", "dd"}));
 }
 
@@ -106,10 +120,12 @@ TEST(SortAllocations, FailedSortedInsertionLeavesTheList)
         TestList list{"b", "d"};
         char *v = list.make(value);
         fail_alloc_arm(1, 0);
-        auto [out, err] = vesk_test::capture_output([&] { List_insert_sorted(list.get(), v, 2, cmp_strings); });
+        auto [out, err] = vesk_test::capture_output(
+            [&] { List_insert_sorted(list.get(), v, 2, cmp_strings); });
         fail_alloc_disarm();
         EXPECT_EQ(strings(list.get()), (Strings{"b", "d"})) << value;
-        EXPECT_FALSE(out.empty() && err.empty()) << value << ": the failure went unreported";
+        EXPECT_FALSE(out.empty() && err.empty())
+            << value << ": the failure went unreported";
     }
 }
 

@@ -15,19 +15,28 @@ namespace sorting_test {
 // bytes or more and writable, so any list here may go to List_merge_sort2.
 class TestList {
   public:
-    TestList(std::initializer_list<const char *> values = {}) : list_(List_create())
+    TestList(std::initializer_list<const char *> values = {})
+        : list_(List_create())
     {
-        for (const char *value : values) push(value);
+        for (const char *value : values)
+            push(value);
     }
     ~TestList()
     {
-        if (list_ != nullptr) List_destroy(list_);
+        if (list_ != nullptr)
+            List_destroy(list_);
     }
     TestList(const TestList &) = delete;
     TestList &operator=(const TestList &) = delete;
 
-    List *get() { return list_; }
-    List *operator->() { return list_; }
+    List *get()
+    {
+        return list_;
+    }
+    List *operator->()
+    {
+        return list_;
+    }
 
     // A new buffer holding text, owned here; not put in the list.
     char *make(const char *text)
@@ -69,7 +78,8 @@ inline std::vector<char *> pointers(const List *list)
 inline std::vector<ListNode *> nodes(const List *list)
 {
     std::vector<ListNode *> out;
-    for (ListNode *node = list->first; node != nullptr; node = node->next) out.push_back(node);
+    for (ListNode *node = list->first; node != nullptr; node = node->next)
+        out.push_back(node);
     return out;
 }
 
@@ -79,29 +89,38 @@ inline std::string link_fault(const List *list)
 {
     std::vector<ListNode *> forward = nodes(list);
     std::vector<ListNode *> backward;
-    for (ListNode *node = list->last; node != nullptr && backward.size() <= forward.size(); node = node->prev)
+    for (ListNode *node = list->last;
+         node != nullptr && backward.size() <= forward.size();
+         node = node->prev)
         backward.push_back(node);
     std::reverse(backward.begin(), backward.end());
-    if ((int)forward.size() != list->count) return "count " + std::to_string(list->count) + " but " +
-                                                   std::to_string(forward.size()) + " nodes forwards";
-    if (forward != backward) return "the prev chain differs from the next chain";
-    if ((list->first == nullptr) != (list->count == 0) || (list->last == nullptr) != (list->count == 0))
+    if ((int)forward.size() != list->count)
+        return "count " + std::to_string(list->count) + " but " +
+               std::to_string(forward.size()) + " nodes forwards";
+    if (forward != backward)
+        return "the prev chain differs from the next chain";
+    if ((list->first == nullptr) != (list->count == 0) ||
+        (list->last == nullptr) != (list->count == 0))
         return "first/last do not match the count";
-    if (list->first && list->first->prev) return "first has a prev";
-    if (list->last && list->last->next) return "last has a next";
+    if (list->first && list->first->prev)
+        return "first has a prev";
+    if (list->last && list->last->next)
+        return "last has a next";
     return "";
 }
 
 inline int cmp_strings(const void *a, const void *b)
 {
-    return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b));
+    return std::strcmp(static_cast<const char *>(a),
+                       static_cast<const char *>(b));
 }
 
 // Compares the first character only, so that values such as "a1" and "a2"
 // tie and the order of ties shows.
 inline int cmp_first_char(const void *a, const void *b)
 {
-    return (unsigned char)*static_cast<const char *>(a) - (unsigned char)*static_cast<const char *>(b);
+    return (unsigned char)*static_cast<const char *>(a) -
+           (unsigned char)*static_cast<const char *>(b);
 }
 
 } // namespace sorting_test

@@ -14,7 +14,8 @@ int temp_file()
 {
     char name[] = "/tmp/vesk-capture-XXXXXX";
     int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
     unlink(name);
     return fd;
 }
@@ -25,7 +26,8 @@ std::string read_all(int fd)
     char buffer[4096];
     lseek(fd, 0, SEEK_SET);
     ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
     return text;
 }
 
@@ -45,7 +47,8 @@ Capture::Capture()
 
 void Capture::finish()
 {
-    if (done_) return;
+    if (done_)
+        return;
     done_ = true;
     std::fflush(stdout);
     std::fflush(stderr);
@@ -59,7 +62,10 @@ void Capture::finish()
     close(file_err_);
 }
 
-Capture::~Capture() { finish(); }
+Capture::~Capture()
+{
+    finish();
+}
 
 const std::string &Capture::out()
 {
@@ -78,20 +84,24 @@ std::string regex_escape(const std::string &text)
     static const std::string special = R"(\^$.|?*+()[]{})";
     std::string escaped;
     for (char c : text) {
-        if (special.find(c) != std::string::npos) escaped += '\\';
+        if (special.find(c) != std::string::npos)
+            escaped += '\\';
         escaped += c;
     }
     return escaped;
 }
 
-std::string error_report_pattern(const std::string &file, const std::string &errno_text,
+std::string error_report_pattern(const std::string &file,
+                                 const std::string &errno_text,
                                  const std::string &message)
 {
-    return "\\[ERROR\\] \\(" + file + ":[0-9]+: errno: " + regex_escape(errno_text) + "\\) " +
+    return "\\[ERROR\\] \\(" + file +
+           ":[0-9]+: errno: " + regex_escape(errno_text) + "\\) " +
            regex_escape(message) + "\n";
 }
 
-std::string debug_report_pattern(const std::string &file, const std::string &message)
+std::string debug_report_pattern(const std::string &file,
+                                 const std::string &message)
 {
     return "DEBUG " + file + ":[0-9]+: " + regex_escape(message) + "\n";
 }

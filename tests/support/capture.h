@@ -38,11 +38,13 @@ template <typename F> std::pair<std::string, std::string> capture_output(F &&fn)
 
 // A regular expression that matches exactly the error report of diag.h for
 // file (a regex fragment), any line, errno text and message (both literal).
-std::string error_report_pattern(const std::string &file, const std::string &errno_text,
+std::string error_report_pattern(const std::string &file,
+                                 const std::string &errno_text,
                                  const std::string &message);
 
 // The same for a debug report.
-std::string debug_report_pattern(const std::string &file, const std::string &message);
+std::string debug_report_pattern(const std::string &file,
+                                 const std::string &message);
 
 // Escapes text for use inside a std::regex.
 std::string regex_escape(const std::string &text);

@@ -20,7 +20,7 @@ void __wrap_free(void *p);
 
 namespace {
 
-long fail_at = 0;    // 0: disarmed
+long fail_at = 0; // 0: disarmed
 bool fail_sticky = false;
 long seen = 0;
 long refused = 0;
@@ -32,10 +32,12 @@ int also_fail_count = 0;
 // True when this allocation is to fail.
 bool refuse()
 {
-    if (fail_at == 0) return false;
+    if (fail_at == 0)
+        return false;
     ++seen;
     bool listed = false;
-    for (int i = 0; i < also_fail_count; ++i) listed = listed || seen == also_fail[i];
+    for (int i = 0; i < also_fail_count; ++i)
+        listed = listed || seen == also_fail[i];
     if (seen == fail_at || listed || (fail_sticky && seen > fail_at)) {
         ++refused;
         errno = ENOMEM;
@@ -48,15 +50,18 @@ bool refuse()
 __attribute__((constructor)) void arm_from_environment()
 {
     const char *setting = std::getenv("VESK_FAIL_ALLOC");
-    if (setting == nullptr || *setting == '\0') return;
+    if (setting == nullptr || *setting == '\0')
+        return;
     char *end = nullptr;
     long k = std::strtol(setting, &end, 10);
-    if (k <= 0) return;
+    if (k <= 0)
+        return;
     fail_alloc_arm(k, end != nullptr && *end == '+');
     // "k1,k2,...": each listed allocation fails once.
     while (end != nullptr && *end == ',' && also_fail_count < 8) {
         long next = std::strtol(end + 1, &end, 10);
-        if (next > 0) also_fail[also_fail_count++] = next;
+        if (next > 0)
+            also_fail[also_fail_count++] = next;
     }
 }
 
@@ -80,31 +85,45 @@ void fail_alloc_disarm(void)
     also_fail_count = 0;
 }
 
-long fail_alloc_seen(void) { return seen; }
+long fail_alloc_seen(void)
+{
+    return seen;
+}
 
-long fail_alloc_refused(void) { return refused; }
+long fail_alloc_refused(void)
+{
+    return refused;
+}
 
-long fail_alloc_live(void) { return live; }
+long fail_alloc_live(void)
+{
+    return live;
+}
 
 void *__wrap_malloc(size_t size)
 {
-    if (refuse()) return nullptr;
+    if (refuse())
+        return nullptr;
     void *block = __real_malloc(size);
-    if (block != nullptr) ++live;
+    if (block != nullptr)
+        ++live;
     return block;
 }
 
 void *__wrap_calloc(size_t n, size_t size)
 {
-    if (refuse()) return nullptr;
+    if (refuse())
+        return nullptr;
     void *block = __real_calloc(n, size);
-    if (block != nullptr) ++live;
+    if (block != nullptr)
+        ++live;
     return block;
 }
 
 void *__wrap_realloc(void *p, size_t size)
 {
-    if (refuse()) return nullptr;
+    if (refuse())
+        return nullptr;
     void *block = __real_realloc(p, size);
     if (p == nullptr && block != nullptr) {
         ++live; // acted as malloc
@@ -116,7 +135,8 @@ void *__wrap_realloc(void *p, size_t size)
 
 void __wrap_free(void *p)
 {
-    if (p != nullptr) --live;
+    if (p != nullptr)
+        --live;
     __real_free(p);
 }
 }

@@ -50,7 +50,8 @@ namespace vesk_test {
 // Runs op with allocation number k failing, for k = 1, 2, ... until a run
 // reaches no k-th allocation; calls check(k, refused) after each run.
 // Returns the number of allocations the complete run made.
-template <typename Op, typename Check> long sweep_allocations(Op op, Check check)
+template <typename Op, typename Check>
+long sweep_allocations(Op op, Check check)
 {
     for (long k = 1;; ++k) {
         fail_alloc_arm(k, 0);
@@ -59,7 +60,8 @@ template <typename Op, typename Check> long sweep_allocations(Op op, Check check
         long seen = fail_alloc_seen();
         fail_alloc_disarm();
         check(k, refused != 0);
-        if (refused == 0) return seen;
+        if (refused == 0)
+            return seen;
     }
 }
 

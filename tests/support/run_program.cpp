@@ -37,16 +37,21 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
 
     std::vector<std::string> argv_strings;
     argv_strings.push_back(options.argv0.empty() ? path : options.argv0);
-    argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+    argv_strings.insert(argv_strings.end(), options.args.begin(),
+                        options.args.end());
     std::vector<char *> argv;
-    for (auto &s : argv_strings) argv.push_back(s.data());
+    for (auto &s : argv_strings)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
 
     std::vector<std::string> env_strings;
-    for (char **e = environ; *e; ++e) env_strings.emplace_back(*e);
-    env_strings.insert(env_strings.end(), options.env.begin(), options.env.end());
+    for (char **e = environ; *e; ++e)
+        env_strings.emplace_back(*e);
+    env_strings.insert(env_strings.end(), options.env.begin(),
+                       options.env.end());
     std::vector<char *> envp;
-    for (auto &s : env_strings) envp.push_back(s.data());
+    for (auto &s : env_strings)
+        envp.push_back(s.data());
     envp.push_back(nullptr);
 
     std::fflush(stdout);
@@ -64,11 +69,13 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {
-            dprintf(STDERR_FILENO, "chdir %s: %s\n", options.cwd.c_str(), std::strerror(errno));
+            dprintf(STDERR_FILENO, "chdir %s: %s\n", options.cwd.c_str(),
+                    std::strerror(errno));
             _exit(127);
         }
         execve(path.c_str(), argv.data(), envp.data());
-        dprintf(STDERR_FILENO, "exec %s: %s\n", path.c_str(), std::strerror(errno));
+        dprintf(STDERR_FILENO, "exec %s: %s\n", path.c_str(),
+                std::strerror(errno));
         _exit(127);
     }
     close(in_pipe[0]);
@@ -88,19 +95,25 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
     while (out_fd >= 0 || err_fd >= 0) {
         pollfd fds[3];
         nfds_t n = 0;
-        if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
-        if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
-        if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+        if (out_fd >= 0)
+            fds[n++] = {out_fd, POLLIN, 0};
+        if (err_fd >= 0)
+            fds[n++] = {err_fd, POLLIN, 0};
+        if (in_fd >= 0)
+            fds[n++] = {in_fd, POLLOUT, 0};
         if (poll(fds, n, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             break;
         }
         for (nfds_t i = 0; i < n; ++i) {
-            if (fds[i].revents == 0) continue;
+            if (fds[i].revents == 0)
+                continue;
             if (fds[i].fd == in_fd) {
                 ssize_t w = write(in_fd, options.input.data() + written,
                                   options.input.size() - written);
-                if (w > 0) written += static_cast<size_t>(w);
+                if (w > 0)
+                    written += static_cast<size_t>(w);
                 if (w < 0 || written == options.input.size()) {
                     close(in_fd);
                     in_fd = -1;
@@ -109,7 +122,8 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
             }
             ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
             if (r > 0) {
-                (fds[i].fd == out_fd ? result.out : result.err).append(buffer, static_cast<size_t>(r));
+                (fds[i].fd == out_fd ? result.out : result.err)
+                    .append(buffer, static_cast<size_t>(r));
             } else {
                 if (fds[i].fd == out_fd) {
                     close(out_fd);
@@ -121,7 +135,8 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
             }
         }
     }
-    if (in_fd >= 0) close(in_fd);
+    if (in_fd >= 0)
+        close(in_fd);
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -135,7 +150,8 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
     return result;
 }
 
-ProgramResult run_program(const std::string &path, const std::vector<std::string> &args,
+ProgramResult run_program(const std::string &path,
+                          const std::vector<std::string> &args,
                           const std::string &input, const std::string &cwd)
 {
     RunOptions options;
@@ -145,7 +161,10 @@ ProgramResult run_program(const std::string &path, const std::vector<std::string
     return run_program(path, options);
 }
 
-std::string build_path(const std::string &name) { return std::string(VESK_BUILD_DIR) + "/" + name; }
+std::string build_path(const std::string &name)
+{
+    return std::string(VESK_BUILD_DIR) + "/" + name;
+}
 
 std::string source_path(const std::string &relative)
 {
@@ -154,9 +173,11 @@ std::string source_path(const std::string &relative)
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vesk-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vesk-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("mkdtemp: ") +
+                                 std::strerror(errno));
     }
     path_ = pattern;
 }

@@ -16,21 +16,24 @@ struct ProgramResult {
 };
 
 struct RunOptions {
-    std::vector<std::string> args;  // argv[1..]; argv[0] is the program path
-    std::string input;              // written to standard input, then EOF
-    std::string cwd;                // working directory; empty: the current one
-    std::vector<std::string> env;   // extra "NAME=value" entries
-    bool close_stdin = false;       // start with standard input closed
-    std::string argv0;              // argv[0]; empty: the path
+    std::vector<std::string> args; // argv[1..]; argv[0] is the program path
+    std::string input;             // written to standard input, then EOF
+    std::string cwd;               // working directory; empty: the current one
+    std::vector<std::string> env;  // extra "NAME=value" entries
+    bool close_stdin = false;      // start with standard input closed
+    std::string argv0;             // argv[0]; empty: the path
 };
 
 // Runs path with the options; never throws for a failing child (a failure to
 // start it shows as exit status 127 with the reason on err).
-ProgramResult run_program(const std::string &path, const RunOptions &options = {});
+ProgramResult run_program(const std::string &path,
+                          const RunOptions &options = {});
 
 // Shorthand: arguments and standard input.
-ProgramResult run_program(const std::string &path, const std::vector<std::string> &args,
-                          const std::string &input = "", const std::string &cwd = "");
+ProgramResult run_program(const std::string &path,
+                          const std::vector<std::string> &args,
+                          const std::string &input = "",
+                          const std::string &cwd = "");
 
 // build/<name>: where the build puts a deliverable.
 std::string build_path(const std::string &name);
@@ -46,7 +49,10 @@ class TempDir {
     ~TempDir();
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return path_; }
+    const std::string &path() const
+    {
+        return path_;
+    }
 
   private:
     std::string path_;

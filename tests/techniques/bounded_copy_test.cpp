@@ -29,7 +29,8 @@ TEST(BoundedCopyProgram, WritesTwoDebugReportsAndExitsZero)
     const std::string file = "programs/bounded_copy\\.cpp";
     EXPECT_TRUE(std::regex_match(
         result.err,
-        std::regex(debug_report_pattern(file, "Copying '0123456789':11 to '0123456':8") +
+        std::regex(debug_report_pattern(
+                       file, "Copying '0123456789':11 to '0123456':8") +
                    debug_report_pattern(file, "Result is: '0123456':8"))))
         << result.err;
 }
@@ -46,30 +47,26 @@ TEST(BoundedCopy, SafercopyCopiesAtMostToLenMinusOneAndTerminates)
         int copied; // characters of the source that arrive
     };
     const Case cases[] = {
-        {11, 8, 1, 7},   // the program's call
-        {7, 8, 1, 7},    // the source fits exactly
-        {8, 8, 1, 7},
-        {11, 11, 1, 10},
+        {11, 8, 1, 7}, // the program's call
+        {7, 8, 1, 7},  // the source fits exactly
+        {8, 8, 1, 7},        {11, 11, 1, 10},
         {11, 12, 1, 11}, // the source's terminator is copied too
         {11, 16, 1, 11}, // 11..14 keep what they held
-        {3, 10, 1, 3},
-        {20, 5, 1, 4},   // reads no more than it copies
-        {0, 1, 1, 0},
-        {0, 5, 1, 0},
-        {5, 1, 1, 0},    // only room for the terminator
-        {-1, 8, -1, 0},
-        {-11, 8, -1, 0},
-        {INT_MIN, 8, -1, 0},
-        {5, 0, -1, 0},
-        {5, -3, -1, 0},
-        {5, INT_MIN, -1, 0},
+        {3, 10, 1, 3},       {20, 5, 1, 4}, // reads no more than it copies
+        {0, 1, 1, 0},        {0, 5, 1, 0},
+        {5, 1, 1, 0}, // only room for the terminator
+        {-1, 8, -1, 0},      {-11, 8, -1, 0},
+        {INT_MIN, 8, -1, 0}, {5, 0, -1, 0},
+        {5, -3, -1, 0},      {5, INT_MIN, -1, 0},
         {-1, 0, -1, 0},
     };
-    const std::vector<char> from = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '\0'};
+    const std::vector<char> from = {'0', '1', '2', '3', '4', '5',
+                                    '6', '7', '8', '9', '\0'};
     const int capacity = 16, margin = 8;
 
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.from_len) + ", " + std::to_string(c.to_len));
+        SCOPED_TRACE(std::to_string(c.from_len) + ", " +
+                     std::to_string(c.to_len));
         std::vector<char> to(capacity + margin, '#');
         std::vector<char> expected = to;
         for (int i = 0; i < c.copied; i++) {
@@ -79,8 +76,10 @@ TEST(BoundedCopy, SafercopyCopiesAtMostToLenMinusOneAndTerminates)
             expected[c.to_len - 1] = '\0';
         }
 
-        EXPECT_EQ(safercopy(c.from_len, from.data(), c.to_len, to.data()), c.rc);
-        EXPECT_EQ(std::string(to.begin(), to.end()), std::string(expected.begin(), expected.end()));
+        EXPECT_EQ(safercopy(c.from_len, from.data(), c.to_len, to.data()),
+                  c.rc);
+        EXPECT_EQ(std::string(to.begin(), to.end()),
+                  std::string(expected.begin(), expected.end()));
     }
 }
 
@@ -96,8 +95,8 @@ TEST(BoundedCopy, CopyStopsAfterTheTerminator)
 TEST(BoundedCopyDeathTest, NullPointerFailsTheAssertion)
 {
     char buffer[8] = "";
-    const char *message =
-        "Assertion `from != NULL && to != NULL && \"from and to can't be NULL\"' failed";
+    const char *message = "Assertion `from != NULL && to != NULL && \"from and "
+                          "to can't be NULL\"' failed";
     EXPECT_DEATH(safercopy(1, nullptr, 8, buffer), message);
     EXPECT_DEATH(safercopy(1, "x", 8, nullptr), message);
     EXPECT_DEATH(safercopy(-1, nullptr, 0, nullptr), message);

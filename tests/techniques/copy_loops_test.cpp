@@ -55,8 +55,8 @@ TEST(CopyLoopsProgram, CorrectRunIsSilentAndExitsZero)
 // or after the destination's first count bytes is written.
 TEST(CopyLoops, CopiesExactlyCountBytesAndReturnsAsDocumented)
 {
-    const int counts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 999, 1024,
-                          -1, -5, -7, -8, -9, -16};
+    const int counts[] = {0,  1,  2,   3,    4,  5,  6,  7,  8,  9,  15,
+                          16, 17, 999, 1024, -1, -5, -7, -8, -9, -16};
     std::vector<char> from(kCapacity);
     for (int i = 0; i < kCapacity; i++) {
         from[i] = (char)('A' + (i * 7) % 53); // neighbours always differ
@@ -64,7 +64,8 @@ TEST(CopyLoops, CopiesExactlyCountBytesAndReturnsAsDocumented)
 
     for (const CopyUnderTest &c : kCopies) {
         for (int count : counts) {
-            SCOPED_TRACE(std::string(c.name) + " count " + std::to_string(count));
+            SCOPED_TRACE(std::string(c.name) + " count " +
+                         std::to_string(count));
             std::vector<char> to(kCapacity + 2 * kMargin, '#');
             std::vector<char> expected = to;
             for (int i = 0; i < count; i++) {
@@ -129,14 +130,14 @@ TEST(CopyLoopsValidCopy, ReportsFirstMismatchOnly)
         std::string data = c.data;
         int rc = -1;
         errno = 0;
-        auto [out, err] = capture_output([&] {
-            rc = valid_copy(&data[0], (int)data.size(), 'x');
-        });
+        auto [out, err] = capture_output(
+            [&] { rc = valid_copy(&data[0], (int)data.size(), 'x'); });
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(errno, 0);
         EXPECT_EQ(out, "");
         EXPECT_TRUE(std::regex_match(
-            err, std::regex(error_report_pattern("programs/copy_loops\\.cpp", "None", c.message))))
+            err, std::regex(error_report_pattern("programs/copy_loops\\.cpp",
+                                                 "None", c.message))))
             << err;
     }
 }

@@ -83,7 +83,7 @@ TEST(FnsortOrders, SortedAndReverseOrderNeverFlipSign)
 {
     struct Case {
         int a, b;
-        int expected;   // the value, or only its sign when !exact
+        int expected; // the value, or only its sign when !exact
         bool exact;
     };
     const Case cases[] = {
@@ -118,7 +118,7 @@ TEST(FnsortOrders, StrangeOrder)
         int a, b, expected;
     };
     const Case cases[] = {
-        {7, 0, 0}, {0, 7, 0}, {0, 0, 0}, {7, 3, 1}, {-7, 3, -1},
+        {7, 0, 0},  {0, 7, 0}, {0, 0, 0},        {7, 3, 1},        {-7, 3, -1},
         {7, -3, 1}, {6, 3, 0}, {INT_MIN, -1, 0}, {INT_MIN, 3, -2},
     };
     for (const Case &c : cases) {
@@ -193,7 +193,8 @@ TEST(FnsortSorts, BubbleSortKeepsTiesInOrder)
 TEST(FnsortSorts, SelectionSortTakesTheFirstOfEqualMinima)
 {
     // Taking the last of the equal minima would give 12 11 21.
-    EXPECT_EQ(run_sort(selection_sort, {21, 11, 12}, by_tens), (std::vector<int>{11, 12, 21}));
+    EXPECT_EQ(run_sort(selection_sort, {21, 11, 12}, by_tens),
+              (std::vector<int>{11, 12, 21}));
 }
 
 // Bubble sort makes every pass over the whole array, no early exit.
@@ -204,13 +205,14 @@ TEST(FnsortSorts, ComparisonCounts)
         int count, expected_calls;
     };
     const Case cases[] = {
-        {bubble_sort, 1, 0}, {bubble_sort, 2, 2}, {bubble_sort, 5, 20},
+        {bubble_sort, 1, 0},    {bubble_sort, 2, 2},    {bubble_sort, 5, 20},
         {selection_sort, 1, 0}, {selection_sort, 2, 1}, {selection_sort, 5, 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
         std::vector<int> already_sorted(c.count);
-        for (int i = 0; i < c.count; i++) already_sorted[i] = i;
+        for (int i = 0; i < c.count; i++)
+            already_sorted[i] = i;
         calls = 0;
         run_sort(c.s, already_sorted, counting_order);
         EXPECT_EQ(calls, c.expected_calls);
@@ -223,8 +225,10 @@ TEST(FnsortTestSort, PrintsNumbersAndTheComparatorsBytes)
 {
     int numbers[] = {4, 3, 1, 5, 6};
     for (compare_cb cmp : {sorted_order, reverse_order}) {
-        auto [out, err] = capture_output([&] { test_sort(bubble_sort, numbers, 5, cmp); });
-        std::string expected_numbers = cmp == sorted_order ? "1 3 4 5 6 " : "6 5 4 3 1 ";
+        auto [out, err] =
+            capture_output([&] { test_sort(bubble_sort, numbers, 5, cmp); });
+        std::string expected_numbers =
+            cmp == sorted_order ? "1 3 4 5 6 " : "6 5 4 3 1 ";
         EXPECT_EQ(out, expected_numbers + "\n" + dump_of(cmp) + "\n");
         EXPECT_EQ(err, "");
     }
@@ -257,7 +261,8 @@ TEST(FnsortDieDeathTest, MessageAloneOrWithTheSystemError)
             errno = ENOMEM;
             die("Memory error.");
         },
-        testing::ExitedWithCode(1), std::string("^Memory error\\.: ") + strerror(ENOMEM) + "\n$");
+        testing::ExitedWithCode(1),
+        std::string("^Memory error\\.: ") + strerror(ENOMEM) + "\n$");
 }
 
 // The whole program: both runs print the same numbers and the same dump,
@@ -314,7 +319,8 @@ TEST(FnsortProgram, ManyArguments)
     }
     std::sort(values.begin(), values.end());
     std::string expected;
-    for (int value : values) expected += std::to_string(value) + " ";
+    for (int value : values)
+        expected += std::to_string(value) + " ";
 
     ProgramResult result = run_program(build_path("fnsort"), args);
     EXPECT_EQ(result.status, 1);
@@ -329,7 +335,8 @@ TEST(FnsortProgram, ManyArguments)
 // The report names the system error; what was printed before stays.
 TEST(FnsortProgram, AllocationFailureDiesWithMemoryError)
 {
-    const std::string report = std::string("Memory error.: ") + strerror(ENOMEM) + "\n";
+    const std::string report =
+        std::string("Memory error.: ") + strerror(ENOMEM) + "\n";
     const std::string path = std::string(VESK_TEST_DIR) + "/fnsort_failalloc";
     ProgramResult full = run_program(path, {"4", "3", "1"});
     ASSERT_EQ(full.err, kRefusal) << "the shim must be disarmed by default";

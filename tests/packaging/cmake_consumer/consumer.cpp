@@ -39,8 +39,8 @@ static int use_array()
         sum += *el;
         std::free(el);
     }
-    std::printf("array: popped 100, sum %ld, end %d max %d\n", sum,
-                array->end, array->max);
+    std::printf("array: popped 100, sum %ld, end %d max %d\n", sum, array->end,
+                array->max);
     DArray_clear_destroy(array);
     return 0;
 }
@@ -98,10 +98,12 @@ static int use_sorting()
 {
     static int values[] = {5, 3, 9, 1, 7};
     DArray_compare ascending = [](const void *a, const void *b) {
-        return (slot_value(a) > slot_value(b)) - (slot_value(a) < slot_value(b));
+        return (slot_value(a) > slot_value(b)) -
+               (slot_value(a) < slot_value(b));
     };
     DArray_compare descending = [](const void *a, const void *b) {
-        return (slot_value(b) > slot_value(a)) - (slot_value(b) < slot_value(a));
+        return (slot_value(b) > slot_value(a)) -
+               (slot_value(b) < slot_value(a));
     };
 
     DArray *array = DArray_create(0, 10);
