@@ -361,8 +361,13 @@ def render(args):
               if (ratio_at(medians, "DArray_push", "vector_push_back", n) or 9) < 1]
     slower = [n for n in sorted(medians.get("DArray_push", {}))
               if (ratio_at(medians, "DArray_push", "vector_push_back", n) or 0) >= 1]
-    w("- `DArray_push` is faster than `push_back` at n = %s and slower at n = %s in this run." % (
-        ", ".join(fmt_n(n) for n in faster) or "none", ", ".join(fmt_n(n) for n in slower) or "none"))
+    if faster and slower:
+        w("- `DArray_push` is faster than `push_back` at n = %s and slower at n = %s in this run." % (
+            ", ".join(fmt_n(n) for n in faster), ", ".join(fmt_n(n) for n in slower)))
+    elif slower:
+        w("- `DArray_push` is slower than `push_back` at every n measured in this run.")
+    else:
+        w("- `DArray_push` is faster than `push_back` at every n measured in this run.")
     w("  The outcome at large n depends on where glibc puts the block. A block above its `mmap`")
     w("  threshold lives in a mapping of its own, and growing it with `realloc` remaps pages")
     w("  instead of copying them, so 300 slots at a time costs little; but glibc raises that")
