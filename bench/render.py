@@ -330,7 +330,7 @@ def render(args):
     w("## Goals at n = 10^6")
     w("")
     w(goal_line(medians, "`DArray_push` against `push_back`", "DArray_push", "vector_push_back", 1.5,
-                "The array grows by a fixed 300 slots per `realloc` (its specified growth "
+                "The array grows by a fixed 300 slots per `realloc` (its growth "
                 "step), so it reallocates n/300 times where the vector doubles."))
     w(goal_line(medians, "`DArray_get` against `at`", "DArray_get", "vector_at_get", 1.2,
                 "See the note on `DArray_get` below."))
@@ -344,7 +344,7 @@ def render(args):
     if pop is not None:
         w("- No goal is set for `DArray_pop`; it measures %.1f× `pop_back` at 10^6, because every pop "
           "above 300 elements (except at multiples of 300) shrinks the block with one `realloc`, "
-          "as the array is specified to do, while `pop_back` never gives memory back." % pop)
+          "as the array's contract says it does, while `pop_back` never gives memory back." % pop)
     w("")
     w("Both list cases and the array cases run on the same values (pointers to 5-letter strings")
     w("in a fixed random order); the array index checks are paired fairly: `DArray_get` and")
