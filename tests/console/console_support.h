@@ -1,12 +1,14 @@
 // console_support.h - helpers shared by the console program tests: standard
-// input from a byte string inside the test process, and exact matching of
-// stacks of error reports.
+// input from a byte string inside the test process, and stacks of error
+// reports of one file (matched by report_match.h).
 #pragma once
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "report_match.h"
 
 namespace console_test {
 
@@ -51,41 +53,16 @@ struct Report {
     std::string errno_text = "None";
 };
 
-// True when line is exactly the error report of file with this errno text
-// and message, at any line number: "[ERROR] (<file>:<line>: errno: <text>)
-// <message>".
-inline bool is_report(const std::string &line, const std::string &file,
-                      const Report &report)
-{
-    const std::string head = "[ERROR] (" + file + ":";
-    const std::string tail =
-        ": errno: " + report.errno_text + ") " + report.message;
-    if (line.size() < head.size() + tail.size() ||
-        line.compare(0, head.size(), head) != 0 ||
-        line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
-        return false;
-    }
-    const std::string number =
-        line.substr(head.size(), line.size() - head.size() - tail.size());
-    return !number.empty() &&
-           number.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // True when err consists of exactly these reports of file, in order, each
 // ending in a line feed.
 inline bool is_report_stack(const std::string &err, const std::string &file,
                             const std::vector<Report> &reports)
 {
-    size_t start = 0;
-    for (const Report &report : reports) {
-        size_t end = err.find('\n', start);
-        if (end == std::string::npos ||
-            !is_report(err.substr(start, end - start), file, report)) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return start == err.size();
+    std::vector<vesk_test::Report> expected;
+    for (const Report &report : reports)
+        expected.push_back(
+            vesk_test::error_report(file, report.errno_text, report.message));
+    return vesk_test::is_reports(err, expected);
 }
 
 // Messages only, every errno text "None".

@@ -5,16 +5,8 @@
 // of the normal run's; none may crash (in the sanitizer build none may leak
 // or touch freed memory either).  A run past the last allocation must be
 // the normal run.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
-#include <iterator>
 
 #include <cstdio>
 #include <fstream>
@@ -34,69 +26,20 @@ struct Counted {
     long seen = -1, refused = -1;
 };
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in),
-                       std::istreambuf_iterator<char>());
-}
-
-// One run of the shim build of name with VESK_FAIL_ALLOC=setting.  Started
-// with posix_spawn and files for the three streams: a fork of this process
-// would copy the page tables of the sanitizer's shadow memory thousands of
-// times over.
+// One run of the shim build of name with VESK_FAIL_ALLOC=setting; the shim
+// writes how many allocations it counted and refused to the file that
+// VESK_FAIL_ALLOC_REPORT names.
 Counted run_failing(const std::string &name, const std::string &setting,
                     const RunOptions &options)
 {
     TempDir dir;
-    const std::string in_path = dir.path() + "/in",
-                      out_path = dir.path() + "/out",
-                      err_path = dir.path() + "/err";
     const std::string report = dir.path() + "/allocations";
-    std::ofstream(in_path, std::ios::binary) << options.input;
-
-    std::vector<std::string> env_text;
-    for (char **e = environ; *e != nullptr; ++e)
-        env_text.emplace_back(*e);
-    env_text.push_back("VESK_FAIL_ALLOC=" + setting);
-    env_text.push_back("VESK_FAIL_ALLOC_REPORT=" + report);
-    std::vector<std::string> arg_text = {name};
-    arg_text.insert(arg_text.end(), options.args.begin(), options.args.end());
-    auto pointers = [](std::vector<std::string> &texts) {
-        std::vector<char *> p;
-        for (std::string &t : texts)
-            p.push_back(t.data());
-        p.push_back(nullptr);
-        return p;
-    };
-    std::vector<char *> argv = pointers(arg_text), envp = pointers(env_text);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string path = build_path("tests/rel_" + name + "_failalloc");
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(),
-                         envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-
+    RunOptions failing = options;
+    failing.argv0 = name;
+    failing.env.push_back("VESK_FAIL_ALLOC=" + setting);
+    failing.env.push_back("VESK_FAIL_ALLOC_REPORT=" + report);
     Counted c;
-    if (rc != 0) {
-        ADD_FAILURE() << "posix_spawn " << path << ": " << std::strerror(rc);
-        return c;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    c.result.exited = WIFEXITED(status);
-    c.result.status = c.result.exited ? WEXITSTATUS(status) : -1;
-    c.result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    c.result.out = slurp(out_path);
-    c.result.err = slurp(err_path);
+    c.result = run_program(build_path("tests/" + name + "_failalloc"), failing);
     std::ifstream in(report);
     in >> c.seen >> c.refused;
     return c;

@@ -93,17 +93,19 @@ std::string regex_escape(const std::string &text)
 
 std::string error_report_pattern(const std::string &file,
                                  const std::string &errno_text,
-                                 const std::string &message)
+                                 const std::string &message,
+                                 const std::string &line)
 {
-    return "\\[ERROR\\] \\(" + file +
-           ":[0-9]+: errno: " + regex_escape(errno_text) + "\\) " +
+    return "\\[ERROR\\] \\(" + file + ":" + line +
+           ": errno: " + regex_escape(errno_text) + "\\) " +
            regex_escape(message) + "\n";
 }
 
 std::string debug_report_pattern(const std::string &file,
-                                 const std::string &message)
+                                 const std::string &message,
+                                 const std::string &line)
 {
-    return "DEBUG " + file + ":[0-9]+: " + regex_escape(message) + "\n";
+    return "DEBUG " + file + ":" + line + ": " + regex_escape(message) + "\n";
 }
 
 } // namespace vesk_test

@@ -37,14 +37,17 @@ template <typename F> std::pair<std::string, std::string> capture_output(F &&fn)
 }
 
 // A regular expression that matches exactly the error report of diag.h for
-// file (a regex fragment), any line, errno text and message (both literal).
+// file (a regex fragment), the line (a regex fragment; any line unless
+// given), errno text and message (both literal).
 std::string error_report_pattern(const std::string &file,
                                  const std::string &errno_text,
-                                 const std::string &message);
+                                 const std::string &message,
+                                 const std::string &line = "[0-9]+");
 
 // The same for a debug report.
 std::string debug_report_pattern(const std::string &file,
-                                 const std::string &message);
+                                 const std::string &message,
+                                 const std::string &line = "[0-9]+");
 
 // Escapes text for use inside a std::regex.
 std::string regex_escape(const std::string &text);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,22 @@ __attribute__((constructor)) void arm_from_environment()
         if (next > 0)
             also_fail[also_fail_count++] = next;
     }
+}
+
+// When VESK_FAIL_ALLOC_REPORT names a file, writes "<seen> <refused>"
+// there as the process exits (through exit or a return from main): the
+// allocations the armed shim counted and how many it refused.  A run that
+// refused none reached no k-th allocation, which ends a sweep.
+__attribute__((destructor)) void write_allocation_report()
+{
+    const char *path = std::getenv("VESK_FAIL_ALLOC_REPORT");
+    if (path == nullptr || *path == '\0')
+        return;
+    std::FILE *report = std::fopen(path, "w");
+    if (report == nullptr)
+        return; // the sweep sees the missing report and fails
+    std::fprintf(report, "%ld %ld\n", seen, refused);
+    std::fclose(report);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// run_program.cpp - fork/exec with three pipes, drained with poll so neither
+// run_program.cpp - posix_spawn with three pipes, drained with poll so neither
 // side can block the other however much the child writes.
 #include "run_program.h"
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,9 +45,19 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // The extra entries replace inherited ones of the same name.
+    auto name_of = [](const std::string &entry) {
+        return entry.substr(0, entry.find('='));
+    };
     std::vector<std::string> env_strings;
-    for (char **e = environ; *e; ++e)
-        env_strings.emplace_back(*e);
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string &extra : options.env)
+            replaced = replaced || name_of(extra) == name_of(entry);
+        if (!replaced)
+            env_strings.push_back(entry);
+    }
     env_strings.insert(env_strings.end(), options.env.begin(),
                        options.env.end());
     std::vector<char *> envp;
@@ -54,29 +65,37 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
+    // posix_spawn rather than fork: a sanitizer build of this process maps
+    // terabytes of shadow memory, whose page tables a fork would copy.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.close_stdin) {
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+    }
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    if (!options.cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+    }
     std::fflush(stdout);
     std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    }
-    if (pid == 0) {
-        if (options.close_stdin) {
-            close(STDIN_FILENO);
-        } else {
-            dup2(in_pipe[0], STDIN_FILENO);
-        }
-        dup2(out_pipe[1], STDOUT_FILENO);
-        dup2(err_pipe[1], STDERR_FILENO);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) {
-            dprintf(STDERR_FILENO, "chdir %s: %s\n", options.cwd.c_str(),
-                    std::strerror(errno));
-            _exit(127);
-        }
-        execve(path.c_str(), argv.data(), envp.data());
-        dprintf(STDERR_FILENO, "exec %s: %s\n", path.c_str(),
-                std::strerror(errno));
-        _exit(127);
+    pid_t pid = -1;
+    const int spawn_error = posix_spawn(&pid, path.c_str(), &actions, nullptr,
+                                        argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawn_error != 0) {
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1],
+                       err_pipe[0], err_pipe[1]})
+            close(fd);
+        ProgramResult failed;
+        failed.exited = true;
+        failed.status = 127;
+        failed.err = "spawn " + path +
+                     (options.cwd.empty() ? "" : " in " + options.cwd) + ": " +
+                     std::strerror(spawn_error) + "\n";
+        return failed;
     }
     close(in_pipe[0]);
     close(out_pipe[1]);

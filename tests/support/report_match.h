@@ -1,6 +1,6 @@
-// report_match.h - whole-stream comparisons of diag.h reports for the core
-// tests: each expected report names its file exactly (the line by pattern,
-// or exactly when given), its errno text and its message.
+// report_match.h - whole-stream comparisons of diag.h reports: each expected
+// report names its file exactly (the line by pattern, or exactly when
+// given), its errno text and its message.
 #pragma once
 
 #include <cerrno>
@@ -36,15 +36,12 @@ inline std::string reports_pattern(const std::vector<Report> &reports)
 {
     std::string pattern;
     for (const Report &r : reports) {
-        std::string line = r.line > 0 ? std::to_string(r.line) : "[0-9]+";
-        std::string where = regex_escape(r.file) + ":" + line;
-        if (r.errno_text.empty()) {
-            pattern += "DEBUG " + where + ": " + regex_escape(r.message) + "\n";
-        } else {
-            pattern += "\\[ERROR\\] \\(" + where +
-                       ": errno: " + regex_escape(r.errno_text) + "\\) " +
-                       regex_escape(r.message) + "\n";
-        }
+        const std::string file = regex_escape(r.file);
+        const std::string line = r.line > 0 ? std::to_string(r.line) : "[0-9]+";
+        pattern +=
+            r.errno_text.empty()
+                ? debug_report_pattern(file, r.message, line)
+                : error_report_pattern(file, r.errno_text, r.message, line);
     }
     return pattern;
 }
