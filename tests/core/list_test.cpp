@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "list_check.h"
 #include "report_match.h"
 #include "vesk/list.h"
 
@@ -30,32 +31,18 @@ char *v(int i)
 using Values = std::vector<char *>;
 
 // The values first to last, after checking every invariant of a well-formed
-// list: count matches the chain both ways, the ends are null exactly when it
-// is empty, and each successor points back.
+// list (list_check.h): count matches the chain both ways, the ends are null
+// exactly when it is empty, and each successor points back.
 testing::AssertionResult well_formed(const List *list, Values *values = nullptr)
 {
-    if (list == nullptr)
-        return testing::AssertionFailure() << "null list";
-    Values forward;
-    const ListNode *prev = nullptr;
-    for (const ListNode *n = list->first; n != nullptr; n = n->next) {
-        if (n->prev != prev)
-            return testing::AssertionFailure() << "broken prev link";
-        if (forward.size() > static_cast<size_t>(list->count))
-            return testing::AssertionFailure() << "chain longer than count";
-        forward.push_back(n->value);
-        prev = n;
+    const std::string fault = vesk_test::list_link_fault(list);
+    if (!fault.empty())
+        return testing::AssertionFailure() << fault;
+    if (values) {
+        values->clear();
+        for (const ListNode *n = list->first; n != nullptr; n = n->next)
+            values->push_back(n->value);
     }
-    if (list->last != prev)
-        return testing::AssertionFailure()
-               << "last is not the end of the chain";
-    if (forward.size() != static_cast<size_t>(list->count))
-        return testing::AssertionFailure()
-               << "count " << list->count << ", chain " << forward.size();
-    if ((list->first == nullptr) != (list->count == 0))
-        return testing::AssertionFailure() << "ends and count disagree";
-    if (values)
-        *values = forward;
     return testing::AssertionSuccess();
 }
 

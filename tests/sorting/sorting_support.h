@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "list_check.h"
 #include "vesk/list.h"
 
 namespace sorting_test {
@@ -83,30 +84,10 @@ inline std::vector<ListNode *> nodes(const List *list)
     return out;
 }
 
-// Empty when the links agree: count nodes forwards, the same nodes
-// backwards, null ends, first/last null exactly when empty.
+// Empty when the links agree (see list_check.h).
 inline std::string link_fault(const List *list)
 {
-    std::vector<ListNode *> forward = nodes(list);
-    std::vector<ListNode *> backward;
-    for (ListNode *node = list->last;
-         node != nullptr && backward.size() <= forward.size();
-         node = node->prev)
-        backward.push_back(node);
-    std::reverse(backward.begin(), backward.end());
-    if ((int)forward.size() != list->count)
-        return "count " + std::to_string(list->count) + " but " +
-               std::to_string(forward.size()) + " nodes forwards";
-    if (forward != backward)
-        return "the prev chain differs from the next chain";
-    if ((list->first == nullptr) != (list->count == 0) ||
-        (list->last == nullptr) != (list->count == 0))
-        return "first/last do not match the count";
-    if (list->first && list->first->prev)
-        return "first has a prev";
-    if (list->last && list->last->next)
-        return "last has a next";
-    return "";
+    return vesk_test::list_link_fault(list);
 }
 
 inline int cmp_strings(const void *a, const void *b)
