@@ -15,6 +15,31 @@
 #include <stdio.h>
 
 /*
+ * Creates fname exclusively for update, writes the length bytes of text into
+ * it and rewinds it for reading.  Returns the stream, or null after a perror
+ * line when the file cannot be created or the write fails; a file that was
+ * created is then removed again.  rewind clears the error flag, so a failed
+ * write (a full disk, a file size limit) must be caught before it or it
+ * would pass for a short file.
+ */
+static FILE *create_scratch(const char *fname, const char *text, size_t length)
+{
+    FILE *fp = fopen(fname, "w+x");
+    if (fp == NULL) {
+        perror("File opening failed");
+        return NULL;
+    }
+    if (fwrite(text, 1, length, fp) != length || fflush(fp) != 0) {
+        perror("File writing failed");
+        fclose(fp);
+        remove(fname);
+        return NULL;
+    }
+    rewind(fp);
+    return fp;
+}
+
+/*
  * ReadFile - creates fname, writes a name into it, rewinds and reads back at
  * most size - 1 and at most arr_size - 1 characters into name, terminates
  * them and removes the file.  The loop always runs to that bound; a read at
@@ -30,21 +55,10 @@ int ReadFile(const char *fname, int size, char *name, int arr_size)
     int i = 0;
     int rc_scanf = 0;
 
-    fp = fopen(fname, "w+x");
+    fp = create_scratch(fname, "Tesrin Pell\n", 12);
     if (fp == NULL) {
-        perror("File opening failed");
         return is_ok;
     }
-
-    /* rewind clears the error flag, so a failed write (a full disk, a file
-     * size limit) must be caught here or it would pass for a short file. */
-    if (fwrite("Tesrin Pell\n", 1, 12, fp) != 12 || fflush(fp) != 0) {
-        perror("File writing failed");
-        fclose(fp);
-        remove(fname);
-        return is_ok;
-    }
-    rewind(fp);
 
     for (i = 0; i < size - 1 && i < arr_size - 1; i++) {
         rc_scanf = fscanf(fp, "%c", &name[i]);
@@ -78,19 +92,10 @@ int main(void)
      * cannot create its file. */
     char name[100] = "";
 
-    fp = fopen(fname, "w+x");
+    fp = create_scratch(fname, "Hello, world!\n", 14);
     if (fp == NULL) {
-        perror("File opening failed");
         return is_ok;
     }
-
-    if (fwrite("Hello, world!\n", 1, 14, fp) != 14 || fflush(fp) != 0) {
-        perror("File writing failed");
-        fclose(fp);
-        remove(fname);
-        return is_ok;
-    }
-    rewind(fp);
 
     while ((c = fgetc(fp)) != EOF) {
         putchar(c);
