@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * bench_support.cpp - the value pool and index permutations of the
  * benchmarks.  A fixed-seed generator keeps every run on the same data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * bench_support.h - what every benchmark of vesk_bench shares: the sizes it
  * runs at, a pool of test values, and the comparisons handed to the sorts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * containers_bench.cpp - DArray against std::vector<void *>, List against
  * std::list<char *>, one operation at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * copies_bench.cpp - the three copy loops of the copy_loops program against
  * memcpy, in bytes per second, at 999 bytes (the program's own size),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * memory.cpp (vesk_memory) - heap bytes per element of DArray and List
  * against std::vector<void *> and std::list<char *>.

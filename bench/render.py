@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Renders docs/performance.md and its plots from one run of vesk_bench.
 
 Reads the Google Benchmark JSON (medians of the repetitions and the fitted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * sorts_bench.cpp - the list sorts against std::list::sort, and the DArray
  * sort adapters against std::sort and std::stable_sort.

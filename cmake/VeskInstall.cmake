@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules for the whole tree, included once from the top-level
 # CMakeLists.txt after every subdirectory has defined its targets.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * hello_sim - drives the Verilated model of the design `our`.
  *

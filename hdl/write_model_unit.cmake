@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # write_model_unit.cmake - run as `cmake -P` right after Verilator.
 #
 # Verilator writes a model as several C++ files and lists them in its CMake

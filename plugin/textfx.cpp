@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * textfx.cpp - libtextfx, a plug-in that a host opens at run time with
  * dlopen and whose functions it finds by name with dlsym.

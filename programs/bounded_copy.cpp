@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * bounded_copy - a string copy that is told the size of both arrays.
  *

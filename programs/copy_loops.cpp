@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * copy_loops - three ways to copy a buffer: a plain indexed loop, Duff's
  * device, and Vell's device.

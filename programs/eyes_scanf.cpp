@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * eyes_scanf - asks for a person's names, age, eye colour and hourly income,
  * checks each answer and prints the record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * file_roundtrip - writes a scratch file, rewinds it and reads it back,
  * twice: once character by character with fgetc, once a bounded number of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * fnsort - sorting through a comparison callback.
  *

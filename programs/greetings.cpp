@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * greetings - one printf call that writes several lines: the newlines are
  * part of the format, and the single conversion takes the one number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * mini_printf - prints five values through simple_printf.
  *

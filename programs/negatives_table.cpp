@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * negatives_table - what the unsigned conversions ("%o", "%u", "%x", "%X")
  * show for negative 32-bit values: their two's-complement bit patterns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * person_records - a plain record passed and returned by value: two
  * records are built, printed, changed in place and printed again.  Nothing

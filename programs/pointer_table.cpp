@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * pointer_table - one address printed two ways: with "%p", and as a 64-bit
  * unsigned integer with "%#lx".  On this platform both show "0x" and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * powers_table - 64-bit powers of 4 and of 9 in octal, decimal and both
  * hexadecimal cases, with the alternate forms ("0" and "0x"/"0X" prefixes)

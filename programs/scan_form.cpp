@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * scan_form - asks for a first name, an initial, a last name and an age,
  * then prints the answers twice.

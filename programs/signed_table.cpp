@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * signed_table - how printf renders signed integers: field widths, left
  * alignment, precision as a minimum digit count, the alternate "0x" form,

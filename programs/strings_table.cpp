@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * strings_table - how printf renders strings and characters: the whole
  * string, a field width, truncation by precision, width and precision

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * vowel_scan - classifies each byte of its one argument as a vowel or not,
  * with one switch over the byte: upper and lower case share each case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * darray_check - drives one dynamic array through ten cases that build on
  * one another, and times 1000 front insertions into the linked list against

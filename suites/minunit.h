@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * minunit.h - a tiny check harness that turns one source file into a check
  * program.

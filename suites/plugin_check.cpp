@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * plugin_check - loads the text plug-in at run time, looks each of its four
  * functions up by name, calls it and checks the result.

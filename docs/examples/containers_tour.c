@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * containers_tour.c - libvesk from a C program of your own: a dynamic array
  * that owns its int elements, sorted through the qsort adapter; a list of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * darray.cpp - the growable pointer array: creation, growth, shrinking and
  * the operations at both ends.  See darray.h for the contracts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * darray.h - a growable array of untyped pointers.
  *

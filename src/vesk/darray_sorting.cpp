@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * darray_sorting.cpp - the sort adapters of DArray.  See darray_sorting.h
  * for the contracts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * darray_sorting.h - sorting the used slots of a DArray in place.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * diag.h - error and debug reports on standard error, and check-and-bail.
  *

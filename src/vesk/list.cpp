@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * list.cpp - the doubly linked string list.  See list.h for the contracts.
  */

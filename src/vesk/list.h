@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * list.h - a doubly linked list of character-string pointers.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * list_links.h - node relinking shared by the list and its sorts.
  *

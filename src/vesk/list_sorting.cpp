@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * list_sorting.cpp - sorted insertion, bubble sort, natural merge sort and
  * bottom-up merge sort of string lists.  See list_sorting.h for the

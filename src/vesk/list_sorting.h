@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * list_sorting.h - ordering the string lists of list.h.
  *

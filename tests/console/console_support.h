@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // console_support.h - helpers shared by the console program tests: standard
 // input from a byte string inside the test process, and stacks of error
 // reports of one file (matched by report_match.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three eye-colour questionnaires run as programs: the same dialogue,
 // read three ways (fscanf, fgets with atoi/atof, scanf).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // file_roundtrip: the program in a fresh directory, beside an existing
 // ./hello.txt and where no file can be created; ReadFile called directly
 // with other bounds.

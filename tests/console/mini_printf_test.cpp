@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mini_printf: the program's five lines, and its copy of simple_printf
 // called directly (a character prints bare, without quotes).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scan_form run as a program: the whole output for typical answers, the
 // stacks of reports when a step fails, and allocation failures inside the
 // reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-process tests of scan_form's reader (read_scan, read_string,
 // read_long) and of its copy of simple_printf, with standard input fed from
 // a byte string.

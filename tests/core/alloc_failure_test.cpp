@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failure at every allocation site of the array and the list:
 // the report ("Out of memory." with the ENOMEM text where there is one), the
 // failure result, the container as it was, and no block left behind.  Also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dynamic array: growth, shrinking, the operations at both ends, the
 // slot operations, and every report with errno after it.
 #include <gtest/gtest.h>

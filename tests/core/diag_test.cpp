@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report formats of diag.h, its errno rules and its jumps, checked on
 // reports made here (so path and line are known exactly).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check harness: its macros in-process, darray_check as a program (whole
 // output, reports, exit status, banner), the failure path and the plugin
 // form through fixture suites, darray_check under allocation failure, and

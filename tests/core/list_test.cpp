@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doubly linked list: every operation with its links checked both ways,
 // its reports on standard error (errno after each) and its lines on
 // standard output.

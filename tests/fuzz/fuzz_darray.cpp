@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_darray - random operation sequences on a DArray, checked step by step
 // against a std::vector model.
 //

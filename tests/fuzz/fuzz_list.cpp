@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_list - random operation sequences on a few Lists, checked step by
 // step against std::vector models of their value pointers.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_questionnaires - the three eye-colour questionnaires on arbitrary
 // standard input.
 //

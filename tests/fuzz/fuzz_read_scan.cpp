@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_read_scan - scan_form's reader on arbitrary standard input.
 //
 // The first byte picks what runs, the rest is standard input: read_scan with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_simple_printf - both copies of simple_printf on arbitrary type
 // strings.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_target.h - what every fuzz target here shares: the libFuzzer entry
 // point, a check that stops the run on a wrong result, and standard streams
 // swapped for memory streams while the code under test runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standalone_driver.cpp - runs a fuzz target without libFuzzer, for the
 // normal (gcc) build and the test suite.
 //

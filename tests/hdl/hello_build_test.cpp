@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the build makes of the design: the harness build/hello_sim as a
 // program, and the symbols of the model object build/hello_model.o.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Verilated model Vour driven in-process, linked like hello_sim: the
 // model object build/hello_model.o plus the Verilator runtime.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Person_create and Person_print in-process: the program's source is built
 // into this test with its main renamed, so its file-local functions can be
 // called directly.

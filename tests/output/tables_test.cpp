@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five table programs: each run must write exactly its table to standard
 // output, nothing to standard error, and exit 0.  Where a table is listed in
 // full it is compared with that listing; the long tables are rebuilt here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // person_records, greetings and vowel_scan run as built: whole standard
 // output, empty standard error, exit status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * consumer.c - a C program that uses an installed libvesk the way a user's
  * program would: headers from <prefix>/include, the archive through

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # consumer_test.sh MODE [PROGRAM...]
 #
 # Installs the current build tree into a fresh temporary prefix, moves the

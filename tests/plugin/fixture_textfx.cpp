@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fixture_textfx.cpp - stand-ins for libtextfx with one fault each, built
 // only for the tests, so plugin_check's failure paths can be driven.
 //   FIXTURE_FAIL_RESULT      what fail_on_purpose returns (the real one: 1)

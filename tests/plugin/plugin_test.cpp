@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plugin_test.cpp - the text plug-in libtextfx and its loader check
 // plugin_check: the whole run from a project-like directory, the failure
 // paths with faulty stand-in plug-ins, the plug-in functions called

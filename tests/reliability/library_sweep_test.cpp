@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failure swept through whole workloads of the array and the
 // list: every allocation such a workload makes is refused in turn, wherever
 // it falls (creating, growing, shrinking, making elements, pushing,

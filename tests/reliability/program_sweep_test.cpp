@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs that allocate, run with allocation k refused for every k
 // (and, separately, with every allocation from k on refused), until a run
 // reaches no k-th allocation.  Every such run must end by itself with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sweep.h - the allocation-failure sweep of the reliability tests, built on
 // the failure shim (fail_alloc.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* c_consumer.c - a C unit using both sorting headers and libvesk. */
 #include <stdio.h>
 #include <string.h>

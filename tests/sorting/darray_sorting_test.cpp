@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of darray_sorting: the qsort, heapsort and mergesort adapters.
 #include "vesk/darray_sorting.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of list_sorting: sorted insertion, bubble sort, Split and Merge,
 // the natural merge sort, merge2 and the bottom-up merge sort.
 #include "vesk/list_sorting.h"

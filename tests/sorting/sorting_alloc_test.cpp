@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocations of the sorts: how many each makes, and what a failure leaves.
 #include "vesk/list_sorting.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sorting_support.h - lists of test strings for the sorting tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // capture.cpp - redirection of fds 1 and 2 into unlinked temporary files.
 #include "capture.h"
 

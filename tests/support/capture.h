@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // capture.h - collects what the code under test writes to standard output
 // and standard error inside the test process.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fail_alloc.cpp - the counting wrappers behind fail_alloc.h.
 #include "fail_alloc.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * fail_alloc.h - makes a chosen allocation fail, for tests of the failure
  * paths.

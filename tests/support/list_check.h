@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // list_check.h - the invariants of a well-formed List, checked by the list
 // and sorting tests after every operation.
 #pragma once

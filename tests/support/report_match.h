@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // report_match.h - whole-stream comparisons of diag.h reports: each expected
 // report names its file exactly (the line by pattern, or exactly when
 // given), its errno text and its message.

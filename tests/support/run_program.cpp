@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // run_program.cpp - posix_spawn with three pipes, drained with poll so neither
 // side can block the other however much the child writes.
 #include "run_program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // run_program.h - runs a built program as a child process and collects what
 // it wrote, so program tests compare whole outputs and exit statuses.
 #pragma once

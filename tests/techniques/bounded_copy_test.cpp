@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bounded_copy: the program's run, safercopy over a table of sizes checking
 // every byte of the destination, and its null-pointer assertion.
 #include <limits.h>

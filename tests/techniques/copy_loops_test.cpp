@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // copy_loops: the program's run, and its copy functions called directly.
 #include <errno.h>
 

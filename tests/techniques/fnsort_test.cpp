@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fnsort: the orderings, the sorts and test_sort called directly, and the
 // program run over argument lists a user might type.
 #include <errno.h>

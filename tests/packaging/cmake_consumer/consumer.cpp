@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * consumer.cpp - a C++ program that uses an installed libvesk through its
  * CMake package (the target vesk::vesk brings the include root, the archive
