@@ -57,6 +57,28 @@ static void print_array(const char *phase, int step, const DArray *array)
     printf("darray %s %d %d %d\n", phase, step, array->end, array->max);
 }
 
+/* 1000 new elements stored with store (DArray_unshift or DArray_push),
+ * the array printed after each; an element the array refused (end did not
+ * move) is not owned by it and is freed here. */
+static void store_thousand(const char *phase, DArray *array,
+                           int (*store)(DArray *, void *))
+{
+    print_array(phase, 0, array);
+    for (int i = 1; i <= 1000; i++) {
+        int *el = (int *)DArray_new(array);
+        int end_before = array->end;
+        if (el == NULL) {
+            return;
+        }
+        store(array, el);
+        if (array->end == end_before) {
+            free(el);
+            return;
+        }
+        print_array(phase, i, array);
+    }
+}
+
 /* darray_check's array: created at 100, one expand and two contracts, 1000
  * unshifts, cleared, 1000 pushes and 1000 pops. */
 static int darray_runs(void)
@@ -68,25 +90,9 @@ static int darray_runs(void)
     DArray_expand(array);
     DArray_contract(array);
     DArray_contract(array);
-    print_array("unshift", 0, array);
-    for (int i = 1; i <= 1000; i++) {
-        int *el = (int *)DArray_new(array);
-        if (el == NULL || DArray_unshift(array, el) != 0) {
-            free(el);
-            break;
-        }
-        print_array("unshift", i, array);
-    }
+    store_thousand("unshift", array, DArray_unshift);
     DArray_clear(array);
-    print_array("push", 0, array);
-    for (int i = 1; i <= 1000; i++) {
-        int *el = (int *)DArray_new(array);
-        if (el == NULL || DArray_push(array, el) != 0) {
-            free(el);
-            break;
-        }
-        print_array("push", i, array);
-    }
+    store_thousand("push", array, DArray_push);
     for (int i = 1; array->end > 0; i++) {
         free(DArray_pop(array));
         print_array("pop", i, array);
@@ -120,71 +126,60 @@ static int split_and_merge(void)
     return 0;
 }
 
-static int natural_passes(void)
+/* One pass of the natural merge sort (the loop body of List_merge_sort);
+ * 1 while another pass is needed. */
+static int natural_pass(List *list, int pass)
 {
-    char buffers[COUNT(SORT_VALUES)][6];
-    char theirs_buffers[COUNT(SORT_VALUES)][6];
-    List *list = numbers_list(SORT_VALUES, COUNT(SORT_VALUES), buffers);
-    List *theirs =
-        numbers_list(SORT_VALUES, COUNT(SORT_VALUES), theirs_buffers);
     List *list1 = List_create();
     List *list2 = List_create();
-    int pass = 0;
-    int more = 1;
-    if (list == NULL || theirs == NULL || list1 == NULL || list2 == NULL) {
-        return 1;
-    }
-    print_list("pass natural 0", list);
-    /* The loop of List_merge_sort, one pass printed at a time. */
-    while (more == 1) {
+    int more = 0;
+    (void)pass;
+    if (list1 != NULL && list2 != NULL) {
         Split(list, list1, list2, by_number);
-        more = Merge(list, list1, list2, by_number);
-        printf("pass natural %d", ++pass);
-        print_list("", list);
+        more = Merge(list, list1, list2, by_number) == 1;
     }
-    List_merge_sort(theirs, by_number);
-    int same = 1;
-    for (ListNode *a = list->first, *b = theirs->first; a || b;
-         a = a->next, b = b->next) {
-        if (!a || !b || strcmp(a->value, b->value) != 0) {
-            same = 0;
-            break;
-        }
-    }
-    printf("same natural %s\n", same ? "yes" : "no");
-    List_destroy(list);
-    List_destroy(theirs);
     List_destroy(list1);
     List_destroy(list2);
-    return 0;
+    return more;
 }
 
-static int bottom_up_passes(void)
+/* Pass number pass of the bottom-up sort (as List_merge_sort2 does it):
+ * merge2 over the stretches of 2^(pass-1) values; 1 while another pass is
+ * needed. */
+static int bottom_up_pass(List *list, int pass)
+{
+    char aux[COUNT(SORT_VALUES)][LIST_MERGE_SLOT];
+    int m = list->count;
+    int len = 1 << (pass - 1);
+    for (int lo = 0; lo < m - len; lo += 2 * len) {
+        int hi = lo + 2 * len - 1 < m - 1 ? lo + 2 * len - 1 : m - 1;
+        merge2(list, aux, m, LIST_MERGE_SLOT, lo, lo + len - 1, hi, by_number);
+    }
+    return 2 * len < m;
+}
+
+/* Prints the list after each pass, then whether the passes ended where the
+ * library's own sort of the same values ends. */
+static int print_passes(const char *name, int (*pass)(List *, int),
+                        List *(*sort)(List *, List_compare))
 {
     char buffers[COUNT(SORT_VALUES)][6];
     char theirs_buffers[COUNT(SORT_VALUES)][6];
-    char aux[COUNT(SORT_VALUES)][LIST_MERGE_SLOT];
     List *list = numbers_list(SORT_VALUES, COUNT(SORT_VALUES), buffers);
     List *theirs =
         numbers_list(SORT_VALUES, COUNT(SORT_VALUES), theirs_buffers);
-    int m = COUNT(SORT_VALUES);
-    int pass = 0;
+    int same = 1;
     if (list == NULL || theirs == NULL) {
         return 1;
     }
-    print_list("pass bottom-up 0", list);
-    /* The passes of List_merge_sort2: stretches of 1, 2, 4, ... */
-    for (int len = 1; len < m; len *= 2) {
-        for (int lo = 0; lo < m - len; lo += 2 * len) {
-            int hi = lo + 2 * len - 1 < m - 1 ? lo + 2 * len - 1 : m - 1;
-            merge2(list, aux, m, LIST_MERGE_SLOT, lo, lo + len - 1, hi,
-                   by_number);
-        }
-        printf("pass bottom-up %d", ++pass);
+    printf("pass %s 0", name);
+    print_list("", list);
+    for (int n = 1, more = 1; more; n++) {
+        more = pass(list, n);
+        printf("pass %s %d", name, n);
         print_list("", list);
     }
-    List_merge_sort2(theirs, by_number);
-    int same = 1;
+    sort(theirs, by_number);
     for (ListNode *a = list->first, *b = theirs->first; a || b;
          a = a->next, b = b->next) {
         if (!a || !b || strcmp(a->value, b->value) != 0) {
@@ -192,7 +187,7 @@ static int bottom_up_passes(void)
             break;
         }
     }
-    printf("same bottom-up %s\n", same ? "yes" : "no");
+    printf("same %s %s\n", name, same ? "yes" : "no");
     List_destroy(list);
     List_destroy(theirs);
     return 0;
@@ -200,6 +195,7 @@ static int bottom_up_passes(void)
 
 int main(void)
 {
-    return darray_runs() || split_and_merge() || natural_passes() ||
-           bottom_up_passes();
+    return darray_runs() || split_and_merge() ||
+           print_passes("natural", natural_pass, List_merge_sort) ||
+           print_passes("bottom-up", bottom_up_pass, List_merge_sort2);
 }
