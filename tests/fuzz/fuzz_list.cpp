@@ -633,6 +633,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Step st{s, (op >> 4) % kLists, op, in};
         if (const char *name = kSteps[op % 16](st))
             check_links(st.list(), st.model(), name);
+        for (const Model &m : s.models)
+            FUZZ_CHECK(m.size() <= kMaxLength, "a list outgrew the bound");
     }
     streams.finish();
     for (List *l : s.lists)
