@@ -104,7 +104,6 @@ ListNode *node_at(List *list, size_t i)
 bool reports_are(const std::string &err, const char *file,
                  const std::vector<std::string> &messages)
 {
-    std::string expected_tail;
     size_t start = 0;
     for (const std::string &message : messages) {
         const size_t end = err.find('\n', start);
