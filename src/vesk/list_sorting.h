@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * list_sorting.h - ordering the string lists of list.h.
+/**
+ * @file
+ * @brief Ordering the string lists of list.h.
  *
  * Every algorithm takes a caller-supplied comparison and passes it two value
  * pointers of the list (merge2 and List_merge_sort2: two slots of their
@@ -15,6 +16,10 @@
  *   merge2,                copy string contents between the values' buffers;
  *   List_merge_sort2         nodes and value pointers stay in place.
  *
+ * Split, Merge and merge2 are exported under those names, without the List_
+ * prefix of the other operations: include this header and call Split(),
+ * Merge() and merge2().
+ *
  * The messages of this module are plain lines written with puts on standard
  * output; the reports on standard error come from the list operations it
  * calls, except List_merge_sort2's "Out of memory.".
@@ -28,15 +33,15 @@
 extern "C" {
 #endif
 
-/* Compares two values: below 0 when a sorts before b, 0 when they sort
+/** Compares two values: below 0 when a sorts before b, 0 when they sort
  * together, above 0 when a sorts after b. */
 typedef int (*List_compare)(const void *a, const void *b);
 
-/* Width of one slot of the auxiliary array of merge2 and List_merge_sort2:
+/** Width of one slot of the auxiliary array of merge2 and List_merge_sort2:
  * a string of at most 5 characters and its terminating zero. */
 #define LIST_MERGE_SLOT 6
 
-/*
+/**
  * Inserts string into an ordered list, before the first value that compares
  * greater than it (so after the values equal to it), through List_push or
  * List_insert_prev, whose failures they report.  n is the size the caller
@@ -47,15 +52,15 @@ typedef int (*List_compare)(const void *a, const void *b);
  */
 void List_insert_sorted(List *list, char *string, int n, List_compare cmp);
 
-/*
+/**
  * Sorts the list in place, stably, by exchanging the value pointers of
  * neighbouring nodes; no node is made, released or moved.  Returns 0, also
  * for a null list, which is left alone.
  */
 int List_bubble_sort(List *list, List_compare cmp);
 
-/*
- * Deals the ascending runs of list alternately to list1 (runs 1, 3, 5, ...)
+/**
+ * Split (exported without the List_ prefix): deals the ascending runs of list alternately to list1 (runs 1, 3, 5, ...)
  * and list2 (runs 2, 4, ...), each in its order in list; a pair that
  * compares equal continues a run.  The nodes move with their values, so
  * nothing is allocated and nothing can fail half-way.  Returns 0, list left
@@ -66,8 +71,9 @@ int List_bubble_sort(List *list, List_compare cmp);
  */
 int Split(List *list, List *list1, List *list2, List_compare cmp);
 
-/*
- * Merges list1 and list2, head against head, onto the end of list: while
+/**
+ * Merge (exported without the List_ prefix): merges list1 and list2, head
+ * against head, onto the end of list: while
  * both hold values, list1's head moves when it compares below list2's head,
  * list2's head otherwise (ties included); then the rest of the other list
  * follows as it is.  Nodes move with their values; list1 and list2 are left
@@ -79,7 +85,7 @@ int Split(List *list, List *list1, List *list2, List_compare cmp);
  */
 int Merge(List *list, List *list1, List *list2, List_compare cmp);
 
-/*
+/**
  * Natural merge sort: Split, then Merge, until a pass finds a single run
  * (an ordered list takes one pass).  Not stable: ties are taken from list2.
  * Uses two work lists from List_create and allocates nothing else.  Returns
@@ -90,8 +96,8 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp);
  */
 List *List_merge_sort(List *list, List_compare cmp);
 
-/*
- * Merges the ordered stretches at positions lo..mid and mid+1..hi of a
+/**
+ * merge2 (exported without the List_ prefix): merges the ordered stretches at positions lo..mid and mid+1..hi of a
  * (zero-based, inclusive) through aux, stably (a tie takes the left
  * stretch's string): the strings are copied into slots lo..hi of aux and
  * merged back into the same nodes' value buffers with strcpy; nodes and
@@ -107,7 +113,7 @@ List *List_merge_sort(List *list, List_compare cmp);
 void merge2(List *a, char (*aux)[LIST_MERGE_SLOT], int m, int n, int lo,
             int mid, int hi, List_compare cmp);
 
-/*
+/**
  * Bottom-up merge sort, stable, in O(count log count): stretches of 1, 2,
  * 4, ... values are merged pairwise as merge2 does, through an auxiliary
  * array of count 6-character slots on the heap.  Nodes and value pointers
