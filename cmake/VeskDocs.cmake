@@ -62,6 +62,6 @@ set(VESK_DOCUMENTED_HEADERS
   ${PROJECT_SOURCE_DIR}/suites/minunit.h)
 
 doxygen_add_docs(docs ${VESK_DOCUMENTED_HEADERS}
-  ALL
+  ALL USE_STAMP_FILE
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Writing the reference (HTML and man pages) into ${CMAKE_BINARY_DIR}/docs")
