@@ -36,17 +36,16 @@ class Parser(argparse.ArgumentParser):
         sys.exit(2)
 
     def parse_args(self, args=None, namespace=None):
-        # Help first, wherever it stands, so that nothing else is judged.
         argv = sys.argv[1:] if args is None else list(args)
-        for word in argv:
-            if word == "--":
-                break
-            if word in ("-h", "--help"):
-                self.parse_known_args(["--help"])
-        parsed, extra = self.parse_known_args(argv, namespace)
-        for word in extra:
-            if word.startswith("-") and word != "-":
+        # Help first, wherever it stands, then unknown options, so that
+        # nothing else is judged before them.
+        options = argv[:argv.index("--")] if "--" in argv else argv
+        if "-h" in options or "--help" in options:
+            self.parse_known_args(["--help"])
+        for word in options:
+            if word.startswith("-") and word != "-" and word.split("=", 1)[0] not in self._option_string_actions:
                 self.error("unknown option: %s" % word)
+        parsed, extra = self.parse_known_args(argv, namespace)
         if extra:
             self.error("unexpected argument: %s" % extra[0])
         return parsed

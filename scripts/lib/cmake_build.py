@@ -11,13 +11,7 @@ percent.  Everything else the build prints (compiler warnings and errors,
 make's summary) is kept and shown after the progress; on a failure that is
 the compiler's error.  The configure step is quiet unless it fails.
 
-As a command, for the shell scripts:
-
-    scripts/lib/cmake_build.py [--as NAME] BUILD_DIR [TARGET...]
-
-builds TARGETs (default: all) of the configured tree BUILD_DIR and exits
-with cmake's status.  CMAKE_BUILD_PARALLEL_LEVEL sets the parallel jobs
-(default: the processors); NAME is the caller's name for its messages.
+As a command, for the shell scripts: see USAGE below.
 """
 
 import os
@@ -106,19 +100,38 @@ def build(prog, build_dir, targets=(), out=sys.stdout):
     return True
 
 
-def main(argv):
-    args = argv[1:]
-    prog = "cmake_build"
-    if len(args) >= 2 and args[0] == "--as":
-        prog, args = args[1], args[2:]
-    if not args or args[0].startswith("-"):
-        sys.stderr.write("usage: scripts/lib/cmake_build.py [--as NAME] BUILD_DIR [TARGET...]\n")
-        return 2
-    if not os.path.isfile(os.path.join(args[0], "CMakeCache.txt")):
-        sys.stderr.write("%s: %s is not a configured build tree\n" % (prog, args[0]))
-        return 2
-    return 0 if build(prog, args[0], args[1:]) else 1
+USAGE = """\
+Usage: scripts/lib/cmake_build.py [--as NAME] BUILD_DIR [TARGET...]
+
+Builds TARGETs (default: all) of the configured tree BUILD_DIR with the
+progress shown: on a terminal one line rewritten in place, elsewhere a line
+every %d percent; after a failure, what the compiler printed.  Exits with 0,
+or 1 when the build failed.
+
+Options:
+  --as NAME    the name the messages start with (the calling script's)
+  -h, --help   print this help and exit
+
+Environment:
+  CMAKE_BUILD_PARALLEL_LEVEL   parallel build jobs (default: the processors)
+
+Example:
+  scripts/lib/cmake_build.py --as scripts/build build""" % PERCENT_STEP
+
+
+def main():
+    import cli
+    parser = cli.Parser("scripts/lib/cmake_build.py", USAGE)
+    parser.add_argument("--as", dest="name", default="cmake_build")
+    parser.add_argument("build_dir")
+    parser.add_argument("targets", nargs="*")
+    args = parser.parse_args()
+    parser.existing_dir(args.build_dir)
+    if not os.path.isfile(os.path.join(args.build_dir, "CMakeCache.txt")):
+        parser.error("%s is not a configured build tree (no CMakeCache.txt)" % args.build_dir)
+    return 0 if build(args.name, args.build_dir, args.targets) else 1
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    sys.exit(main())

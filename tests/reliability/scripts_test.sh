@@ -68,7 +68,7 @@ refused() {
 case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
-             bench/run tests/fuzz/run_fuzzers .ci/run"
+             scripts/lib/cmake_build.py bench/run tests/fuzz/run_fuzzers .ci/run"
     for script in $scripts; do
         for help in -h --help; do
             run "$script" "$help"
@@ -94,7 +94,8 @@ cli)
 
     # A directory argument that does not exist is refused and not created.
     missing=$tmp/no/such/dir
-    for script in scripts/tour scripts/lint scripts/capture-docs tests/fuzz/run_fuzzers; do
+    for script in scripts/tour scripts/lint scripts/capture-docs scripts/lib/cmake_build.py \
+        tests/fuzz/run_fuzzers; do
         refused "$script" "$script: no such directory: $missing" "$missing"
         [ ! -e "$tmp/no" ] || fail "$script created $missing"
     done
