@@ -60,28 +60,28 @@ void List_insert_sorted(List *list, char *string, int n, List_compare cmp);
 int List_bubble_sort(List *list, List_compare cmp);
 
 /**
- * Split (exported without the List_ prefix): deals the ascending runs of list alternately to list1 (runs 1, 3, 5, ...)
- * and list2 (runs 2, 4, ...), each in its order in list; a pair that
- * compares equal continues a run.  The nodes move with their values, so
- * nothing is allocated and nothing can fail half-way.  Returns 0, list left
- * empty.  Values must not be null: a null value ends the dealing, and it
- * and every value after it stay in list.  Refused with -1, nothing moved:
- * a null argument ("error! list or list1 or list2 is NULL"), a non-empty
- * list1 or list2 ("error! list1 or list2 is not empty").
+ * Split (exported without the List_ prefix): deals the ascending runs of
+ * list alternately to list1 (runs 1, 3, 5, ...) and list2 (runs 2, 4, ...),
+ * each in its order in list; a pair that compares equal continues a run.
+ * The nodes move with their values, so nothing is allocated and nothing can
+ * fail half-way.  Returns 0, list left empty.  Values must not be null: a
+ * null value ends the dealing, and it and every value after it stay in list.
+ * Refused with -1, nothing moved: a null argument ("error! list or list1 or
+ * list2 is NULL"), a non-empty list1 or list2 ("error! list1 or list2 is not
+ * empty").
  */
 int Split(List *list, List *list1, List *list2, List_compare cmp);
 
 /**
  * Merge (exported without the List_ prefix): merges list1 and list2, head
- * against head, onto the end of list: while
- * both hold values, list1's head moves when it compares below list2's head,
- * list2's head otherwise (ties included); then the rest of the other list
- * follows as it is.  Nodes move with their values; list1 and list2 are left
- * empty.  A non-empty list writes the line "error! list is not empty" and
- * the merged values follow those already there.  Returns 1 when a
- * comparison was made, 0 when list1 or list2 was empty from the start, -1
- * after the line "error! list or list1 or list2 is NULL" when an argument
- * is null (nothing moved).
+ * against head, onto the end of list: while both hold values, list1's head
+ * moves when it compares below list2's head, list2's head otherwise (ties
+ * included); then the rest of the other list follows as it is.  Nodes move
+ * with their values; list1 and list2 are left empty.  A non-empty list
+ * writes the line "error! list is not empty" and the merged values follow
+ * those already there.  Returns 1 when a comparison was made, 0 when list1
+ * or list2 was empty from the start, -1 after the line "error! list or list1
+ * or list2 is NULL" when an argument is null (nothing moved).
  */
 int Merge(List *list, List *list1, List *list2, List_compare cmp);
 
@@ -97,18 +97,18 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp);
 List *List_merge_sort(List *list, List_compare cmp);
 
 /**
- * merge2 (exported without the List_ prefix): merges the ordered stretches at positions lo..mid and mid+1..hi of a
- * (zero-based, inclusive) through aux, stably (a tie takes the left
- * stretch's string): the strings are copied into slots lo..hi of aux and
- * merged back into the same nodes' value buffers with strcpy; nodes and
- * value pointers do not change.  Positions are found by walking from the
- * first node; a stretch cut off by the end of the list ends there, and a
- * mid outside lo-1..hi is taken as the nearest end of that range.  aux
- * must have at least hi+1 slots (m and n, its dimensions, are not used);
- * every value buffer in the range must hold any value of the range.
- * Nothing changes after a line: "merge2 error: a is NULL!", "merge2: length
- * of a is zero, return", "merge2 error: lo is negative!", "merge2 error: a
- * value is NULL!", "merge2 error: a value is longer than 5 characters!".
+ * merge2 (exported without the List_ prefix): merges the ordered stretches at
+ * positions lo..mid and mid+1..hi of a (zero-based, inclusive) through aux,
+ * stably (a tie takes the left stretch's string): the strings are copied into
+ * slots lo..hi of aux and merged back into the same nodes' value buffers with
+ * strcpy; nodes and value pointers do not change.  Positions are found by
+ * walking from the first node; a stretch cut off by the end of the list ends
+ * there, and a mid outside lo-1..hi is taken as the nearest end of that
+ * range.  aux must have at least hi+1 slots (m and n, its dimensions, are not
+ * used); every value buffer in the range must hold any value of the range.
+ * Nothing changes after a line: "merge2 error: a is NULL!", "merge2: length of
+ * a is zero, return", "merge2 error: lo is negative!", "merge2 error: a value
+ * is NULL!", "merge2 error: a value is longer than 5 characters!".
  */
 void merge2(List *a, char (*aux)[LIST_MERGE_SLOT], int m, int n, int lo,
             int mid, int hi, List_compare cmp);
