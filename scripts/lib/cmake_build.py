@@ -23,9 +23,10 @@ import sys
 PERCENT_STEP = 10
 MAKE_PROGRESS = re.compile(r"^\[\s*(\d+)%\]\s*(.*)$")
 NINJA_PROGRESS = re.compile(r"^\[(\d+)/(\d+)\]\s*(.*)$")
-# Lines of make's own that say nothing about the sources.
+# Lines that say nothing about the sources: make's own, and the status
+# lines of a configure step that the build re-runs ("-- Configuring done").
 NOISE = re.compile(r"^(g?make(\[\d+\])?: (Entering|Leaving) directory|"
-                   r"Consolidate compiler generated dependencies of target )")
+                   r"Consolidate compiler generated dependencies of target |-- )")
 
 
 def jobs():
