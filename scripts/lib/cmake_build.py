@@ -76,8 +76,10 @@ def build(prog, build_dir, targets=(), out=sys.stdout):
                 other.append(line)
             continue
         percent, what = step
-        if percent < shown:
-            shown = -1    # a further target of the same build starts at 0
+        if percent + 50 < shown:
+            # A further target of the same build starts again from 0 (a
+            # parallel build only ever steps back a little).
+            shown = -1
         text = "[%3d%%] %s" % (percent, what)
         if on_terminal:
             out.write("\r\033[K" + text[:max(width - 1, 20)])
