@@ -5,7 +5,8 @@
 #   cmake --install build --prefix P
 #       libvesk for consumers: P/lib/libvesk.a, P/include/vesk/*.h,
 #       P/lib/pkgconfig/vesk.pc and the CMake package P/lib/cmake/vesk
-#       (find_package(vesk CONFIG REQUIRED) gives the target vesk::vesk).
+#       (find_package(vesk CONFIG REQUIRED) gives the target vesk::vesk),
+#       and the reference's man pages, P/share/man/man3 (man DArray_push).
 #   cmake --install build --prefix P --component programs
 #       the programs into P/bin and the text plug-in into P/lib/vesk/build.
 #
@@ -41,6 +42,23 @@ foreach(header ${VESK_PUBLIC_HEADERS})
 endforeach()
 install(FILES ${vesk_header_files}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesk COMPONENT library)
+
+# The man pages of the reference (cmake/VeskDocs.cmake): a page per header
+# and a page per public function, macro, type and variable, which sources
+# its header's page; the check harness (suites/minunit.h) is not installed,
+# so neither are its pages.  Doxygen also writes pages for the record fields (end,
+# max, count, ...); they are left out, as such names would hide the
+# system's own pages of section 3 (end(3)).
+if(TARGET docs)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/docs/man/man3/
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT library
+    FILES_MATCHING
+      REGEX "/[A-Z][A-Za-z0-9_]*\\.3$"
+      REGEX "/[a-z_]+\\.h\\.3$"
+      REGEX "/merge2\\.3$"
+    PATTERN "SUITE_*" EXCLUDE
+    PATTERN "minunit.h.3" EXCLUDE)
+endif()
 
 # libbsd comes through pkg-config's imported target PkgConfig::LIBBSD, which
 # the export names but cannot define: the package configuration looks it up

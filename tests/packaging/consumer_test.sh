@@ -13,6 +13,10 @@
 #              and as C++.
 #   cmake      configures and builds the separate project cmake_consumer
 #              with find_package(vesk), runs it and compares its output.
+#   manpages   reads the installed reference with man: the page of
+#              DArray_push shows its contract from darray.h, every installed
+#              header has its page, and no page of a record field (end,
+#              max, ...) or of the uninstalled check harness is installed.
 #   programs   checks that the default install leaves the programs out, then
 #              installs the component "programs", checks that exactly the
 #              PROGRAMs given landed in bin, and runs the installed
@@ -133,6 +137,29 @@ cmake)
     else
         run_and_compare "$tmp/consumer/consumer" "$here/consumer.expected"
     fi
+    ;;
+
+manpages)
+    man3=$prefix/share/man/man3
+    [ -d "$man3" ] || fail "no share/man/man3"
+    # A function's page sources its header's page (.so man3/darray.h.3),
+    # which man resolves from the top of the manual tree.
+    (cd "$prefix/share/man" && MANWIDTH=200 man -P cat -l man3/DArray_push.3) >"$tmp/page" 2>&1 \
+        || { cat "$tmp/page" >&2; fail "man -l man3/DArray_push.3 failed"; }
+    for text in 'int DArray_push (DArray \*array, void \*el)' \
+        'Appends el\. Returns 0, or -1 when a growth step failed, with the same rule as DArray_unshift'; do
+        grep -q "$text" "$tmp/page" || { cat "$tmp/page" >&2; fail "the page of DArray_push lacks: $text"; }
+    done
+    MANPATH=$prefix/share/man MANWIDTH=200 man -P cat 3 List_merge_sort2 >"$tmp/page" 2>&1 \
+        || { cat "$tmp/page" >&2; fail "man 3 List_merge_sort2 with MANPATH failed"; }
+    grep -q 'Bottom-up merge sort, stable' "$tmp/page" || fail "man 3 List_merge_sort2 shows another page"
+    for header in "$prefix"/include/vesk/*.h; do
+        [ -f "$man3/$(basename "$header").3" ] || fail "no man page for $(basename "$header")"
+    done
+    for page in end.3 max.3 count.3 value.3 SUITE_RUN.3 minunit.h.3; do
+        [ ! -e "$man3/$page" ] || fail "share/man/man3/$page should not be installed"
+    done
+    echo "ok: the man pages of $(ls "$man3" | wc -l) names read with man"
     ;;
 
 programs)
