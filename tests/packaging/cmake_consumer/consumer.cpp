@@ -5,14 +5,23 @@
  * and libbsd).  It prints the same lines as consumer.c: it fills and drains
  * a dynamic array, builds, prints, reverses and copies a list, and sorts an
  * array, the comparators being captureless lambdas handed over as plain
- * function pointers.
+ * function pointers.  Given the version its build system found
+ * (VESK_CONSUMER_VERSION), it does not compile unless the headers carry the
+ * same one.
  */
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include <vesk/darray.h>
-#include <vesk/list.h>
 #include <vesk/darray_sorting.h>
+#include <vesk/list.h>
+#include <vesk/version.h>
+
+#ifdef VESK_CONSUMER_VERSION
+static_assert(std::string_view(VESK_CONSUMER_VERSION) == VESK_VERSION_STRING,
+              "the package's version is not the headers' version");
+#endif
 
 static int use_array()
 {
