@@ -15,6 +15,9 @@
  *   merge2,                copy string contents between the values' buffers;
  *   List_merge_sort2         nodes and value pointers stay in place.
  *
+ * Split, Merge and merge2 are the library's own names, exported without
+ * the List_ prefix of the other operations; a consumer avoids them.
+ *
  * The messages of this module are plain lines written with puts on standard
  * output; the reports on standard error come from the list operations it
  * calls, except List_merge_sort2's "Out of memory.".
@@ -63,6 +66,8 @@ int List_bubble_sort(List *list, List_compare cmp);
  * and every value after it stay in list.  Refused with -1, nothing moved:
  * a null argument ("error! list or list1 or list2 is NULL"), a non-empty
  * list1 or list2 ("error! list1 or list2 is not empty").
+ * Exported under this name, without the List_ prefix: a program that links
+ * libvesk must not define a function of its own called Split.
  */
 int Split(List *list, List *list1, List *list2, List_compare cmp);
 
@@ -76,6 +81,8 @@ int Split(List *list, List *list1, List *list2, List_compare cmp);
  * comparison was made, 0 when list1 or list2 was empty from the start, -1
  * after the line "error! list or list1 or list2 is NULL" when an argument
  * is null (nothing moved).
+ * Exported under this name, without the List_ prefix: a program that links
+ * libvesk must not define a function of its own called Merge.
  */
 int Merge(List *list, List *list1, List *list2, List_compare cmp);
 
@@ -103,6 +110,8 @@ List *List_merge_sort(List *list, List_compare cmp);
  * Nothing changes after a line: "merge2 error: a is NULL!", "merge2: length
  * of a is zero, return", "merge2 error: lo is negative!", "merge2 error: a
  * value is NULL!", "merge2 error: a value is longer than 5 characters!".
+ * Exported under this name, without the List_ prefix: a program that links
+ * libvesk must not define a function of its own called merge2.
  */
 void merge2(List *a, char (*aux)[LIST_MERGE_SLOT], int m, int n, int lo,
             int mid, int hi, List_compare cmp);
