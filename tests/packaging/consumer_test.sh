@@ -27,6 +27,9 @@
 #                 sub-project defaults; checks that none of them was
 #                 configured and that vesk's flags, output directories and
 #                 build type stayed off the consumer.
+#   missing       removes one source of a program, a check program and the
+#                 library from a copy of the tree in turn: each time the
+#                 configure step must fail and name the file.
 #   programs      checks that the default install leaves the programs out,
 #                 then installs the component "programs", checks that
 #                 exactly the PROGRAMs given landed in bin, and runs the
@@ -259,6 +262,23 @@ leaked = [flag for flag in ours if flag in commands["consumer.cpp"]]
 assert not leaked, "consumer.cpp is compiled with " + " ".join(leaked)
 PY
     echo "ok: vesk as a sub-project ($mode) builds only the library and keeps its settings to itself"
+    ;;
+
+missing)
+    # A source the build names must be there: without it the configure step
+    # fails and names it, rather than leaving a deliverable out.
+    for source in programs/greetings.cpp suites/plugin_check.cpp src/vesk/darray_sorting.cpp; do
+        rm -rf "$tmp/vesk" "$tmp/missing"
+        source_copy "$tmp/vesk"
+        rm "$tmp/vesk/$source"
+        if cmake -S "$tmp/vesk" -B "$tmp/missing" -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_HDL=OFF \
+            -DVESK_BUILD_BENCHMARKS=OFF >"$tmp/configure.log" 2>&1; then
+            fail "the tree without $source configures"
+        fi
+        grep -q "$(basename "$source")" "$tmp/configure.log" \
+            || { cat "$tmp/configure.log" >&2; fail "the failed configure does not name $source"; }
+        echo "ok: without $source the configure step fails and names it"
+    done
     ;;
 
 programs)
