@@ -9,8 +9,8 @@
 #include <stdio.h>
 
 #include "vesk/darray.h"
-#include "vesk/list.h"
 #include "vesk/darray_sorting.h"
+#include "vesk/list.h"
 
 static int use_array(void)
 {
