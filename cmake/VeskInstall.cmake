@@ -87,13 +87,21 @@ endif()
 set(VESK_PC_DOCDIR "${VESK_PC_DATAROOTDIR}/doc/vesk")
 set(VESK_PC_PREFIX "@VESK_PC_PREFIX@") # filled in at install time
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in ${PROJECT_BINARY_DIR}/cmake/vesk.pc.in @ONLY)
+# Each install writes its own copy (parallel installs to different
+# prefixes must not share one file), then installs it.
+if(IS_ABSOLUTE "${VESK_PKGCONFIG_INSTALL_DIR}")
+  set(vesk_pc_destination "${VESK_PKGCONFIG_INSTALL_DIR}")
+else()
+  set(vesk_pc_destination "\${CMAKE_INSTALL_PREFIX}/${VESK_PKGCONFIG_INSTALL_DIR}")
+endif()
 install(CODE "
   set(VESK_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  configure_file(\"${PROJECT_BINARY_DIR}/cmake/vesk.pc.in\"
-    \"${PROJECT_BINARY_DIR}/cmake/install/vesk.pc\" @ONLY)
+  string(MD5 vesk_pc_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(vesk_pc_dir \"${PROJECT_BINARY_DIR}/cmake/install-\${vesk_pc_key}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/cmake/vesk.pc.in\" \"\${vesk_pc_dir}/vesk.pc\" @ONLY)
+  file(INSTALL DESTINATION \"${vesk_pc_destination}\" TYPE FILE FILES \"\${vesk_pc_dir}/vesk.pc\")
+  file(REMOVE_RECURSE \"\${vesk_pc_dir}\")
   " COMPONENT library)
-install(FILES ${PROJECT_BINARY_DIR}/cmake/install/vesk.pc
-  DESTINATION ${VESK_PKGCONFIG_INSTALL_DIR} COMPONENT library)
 
 # --- the programs (component "programs", only on request) -----------------
 
