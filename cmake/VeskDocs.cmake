@@ -12,7 +12,7 @@
 # are the headers' private helpers and stay out; so does list_links.h, which
 # is internal to the library's bodies.
 
-option(VESK_BUILD_DOCS "Build the reference (HTML and man pages) with Doxygen" ON)
+option(VESK_BUILD_DOCS "Build the reference (HTML and man pages) with Doxygen" ${PROJECT_IS_TOP_LEVEL})
 if(NOT VESK_BUILD_DOCS)
   return()
 endif()

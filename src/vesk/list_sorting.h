@@ -19,6 +19,8 @@
  * Split, Merge and merge2 are exported under those names, without the List_
  * prefix of the other operations: include this header and call Split(),
  * Merge() and merge2().
+ * A program that links libvesk must not define functions of its own with
+ * these names.
  *
  * The messages of this module are plain lines written with puts on standard
  * output; the reports on standard error come from the list operations it
