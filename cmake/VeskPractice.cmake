@@ -19,7 +19,8 @@
 #   - a source that includes the file through an include root (as
 #     "programs/fnsort.cpp") finds it in the mirror the same way;
 #   - __FILE__ in the mirror is mapped back to the project path, so reports
-#     name src/vesk/darray.cpp as ours do;
+#     name src/vesk/darray.cpp as ours do (the build tree may lie inside the
+#     project, so this map must come after the project's own);
 #   - the design hdl/our.v is taken from the mirror (VESK_DESIGN_DIR).
 # Each exercise has its own mirror, so moving between exercises in one build
 # tree rebuilds what the two swaps touch and nothing else.
@@ -183,7 +184,15 @@ function(vesk_practice_apply name)
     get_filename_component(file_dir ${file} DIRECTORY)
     target_include_directories(${target} BEFORE PRIVATE
       ${overlay}/src ${overlay}/${file_dir} ${overlay})
-    target_compile_options(${target} PRIVATE -fmacro-prefix-map=${overlay}/=)
+    # Per source, so that the map comes after the project's own one on the
+    # command line (the compiler takes the last that matches).
+    foreach(source IN LISTS new_sources)
+      if(NOT source MATCHES "^\\$<")
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${target_dir})
+        set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY
+                     COMPILE_OPTIONS -fmacro-prefix-map=${overlay}/=)
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
