@@ -26,8 +26,8 @@ set(DOXYGEN_PROJECT_BRIEF
 set(DOXYGEN_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/docs)
 # Names as the headers are included: vesk/darray.h, suites/minunit.h.
 set(DOXYGEN_FULL_PATH_NAMES YES)
-set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
-set(DOXYGEN_STRIP_FROM_INC_PATH ${PROJECT_SOURCE_DIR}/src)
+set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR}/src ${VESK_GENERATED_INCLUDE_DIR} ${PROJECT_SOURCE_DIR})
+set(DOXYGEN_STRIP_FROM_INC_PATH ${PROJECT_SOURCE_DIR}/src ${VESK_GENERATED_INCLUDE_DIR})
 set(DOXYGEN_OPTIMIZE_OUTPUT_FOR_C YES)
 # typedef struct DArray { ... } DArray: one type, documented once.
 set(DOXYGEN_TYPEDEF_HIDES_STRUCT YES)
@@ -59,6 +59,7 @@ set(VESK_DOCUMENTED_HEADERS
   ${PROJECT_SOURCE_DIR}/src/vesk/darray_sorting.h
   ${PROJECT_SOURCE_DIR}/src/vesk/list.h
   ${PROJECT_SOURCE_DIR}/src/vesk/list_sorting.h
+  ${VESK_GENERATED_INCLUDE_DIR}/vesk/version.h
   ${PROJECT_SOURCE_DIR}/suites/minunit.h)
 
 doxygen_add_docs(docs ${VESK_DOCUMENTED_HEADERS}

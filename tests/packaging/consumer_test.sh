@@ -120,7 +120,7 @@ install_tree() {
 }
 
 case $mode in
-pkgconfig | cmake | shared | programs)
+pkgconfig | cmake | shared | manpages | programs)
     prefix=$tmp/prefix
     install_tree "$prefix"
     [ -f "$prefix/$VESK_LIBDIR/libvesk.a" ] || fail "no $VESK_LIBDIR/libvesk.a"
