@@ -66,3 +66,9 @@ doxygen_add_docs(docs ${VESK_DOCUMENTED_HEADERS}
   ALL USE_STAMP_FILE
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Writing the reference (HTML and man pages) into ${CMAKE_BINARY_DIR}/docs")
+
+# The per-name pages as links to their header's page (see VeskManLinks.cmake).
+add_custom_command(TARGET docs POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DMAN3=${DOXYGEN_OUTPUT_DIRECTORY}/man/man3
+          -P ${PROJECT_SOURCE_DIR}/cmake/VeskManLinks.cmake
+  VERBATIM)

@@ -48,6 +48,12 @@ install(FILES ${VESK_PUBLIC_HEADERS} ${VESK_GENERATED_INCLUDE_DIR}/vesk/version.
 # max, count, ...); they are left out, as such names would hide the
 # system's own pages of section 3 (end(3)).
 if(TARGET docs)
+  # A tree built only in part (scripts/tour builds the programs alone) has
+  # no reference yet: say so rather than install without the man pages.
+  install(CODE "
+    if(NOT IS_DIRECTORY \"${PROJECT_BINARY_DIR}/docs/man/man3\")
+      message(FATAL_ERROR \"The reference is not built: run cmake --build ${PROJECT_BINARY_DIR} (target docs) before installing.\")
+    endif()" COMPONENT library)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/man/man3/
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT library
     FILES_MATCHING

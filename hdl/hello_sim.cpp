@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "Vour.h"
+#include "exit_check.h"
 #include "verilated.h"
 
 static int simulate(void)
@@ -46,7 +47,9 @@ static int simulate(void)
 int main(void)
 {
     try {
-        return simulate();
+        // The greeting and the runtime's $finish line are buffered output:
+        // a status of 0 also says that they were written.
+        return output_status(simulate(), 1);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "hello_sim: %s\n", e.what());
         return 1;

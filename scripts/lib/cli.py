@@ -12,8 +12,11 @@ The usage is the script's own text, written like the shell scripts' USAGE.
 """
 
 import argparse
+import errno
 import os
 import sys
+
+_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
 class _Help(argparse.Action):
@@ -58,18 +61,65 @@ class Parser(argparse.ArgumentParser):
         return path
 
 
+
+
+class _LostOutput(Exception):
+    """Standard output could not take a write: the OSError it raised."""
+
+    def __init__(self, error):
+        super().__init__(error)
+        self.error = error
+
+
+class _GuardedStdout:
+    """Standard output as it is, but a failed write or flush raises
+    _LostOutput, so run() tells it apart from the command's other errors."""
+
+    def __init__(self, stream):
+        self._stream = stream
+
+    def write(self, text):
+        try:
+            return self._stream.write(text)
+        except OSError as error:
+            raise _LostOutput(error) from None
+
+    def flush(self):
+        try:
+            self._stream.flush()
+        except OSError as error:
+            raise _LostOutput(error) from None
+
+    def __getattr__(self, name):
+        return getattr(self._stream, name)
+
+
 def run(main, *args):
-    """Runs main(*args) and exits with its status.  Output cut short by a
-    reader that went away (scripts/practise list | head) ends the command
-    quietly with status 1, as it does for the shell's own tools, instead of
-    a Python traceback."""
+    """Runs main(*args) and exits with its status, first making sure that
+    what it printed was written.  Output that cannot be written ends the
+    command with status 1: quietly when the reader went away (scripts/practise
+    list | head), as the shell's own tools do, otherwise with one line naming
+    the error (a full disk); never with a Python traceback."""
+    sys.stdout = _GuardedStdout(sys.stdout)
     try:
-        status = main(*args)
+        try:
+            status = main(*args)
+        except SystemExit as stop:
+            status = stop.code  # -h/--help and usage errors end through here
         sys.stdout.flush()
-    except BrokenPipeError:
-        # Python flushes standard output again at exit; point it at
-        # /dev/null so that flush cannot fail a second time.
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(devnull, sys.stdout.fileno())
-        status = 1
+    except _LostOutput as lost:
+        status = _report_lost_output(lost.error)
     sys.exit(status)
+
+
+def _report_lost_output(error):
+    """Reports a standard output that cannot be written and returns 1."""
+    # Python flushes standard output again at exit: point it at /dev/null so
+    # that flush has nothing left to fail on.
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(devnull, sys.__stdout__.fileno())
+    os.close(devnull)
+    if error.errno != errno.EPIPE:
+        prog = os.path.relpath(os.path.abspath(sys.argv[0]), _ROOT)
+        sys.stderr.write("%s: cannot write standard output: %s\n" % (prog, os.strerror(error.errno)))
+    return 1

@@ -44,9 +44,10 @@ def progress_of(line):
     return None
 
 
-def configure(prog, command, out=sys.stdout):
-    """Runs a configure command quietly; on a failure shows its output.
-    Returns True when it succeeded."""
+def configure(prog, command, out=None):
+    """Runs a configure command quietly; on a failure shows its output (on
+    out, standard output by default).  Returns True when it succeeded."""
+    out = out or sys.stdout
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if done.returncode != 0:
         out.flush()
@@ -56,9 +57,11 @@ def configure(prog, command, out=sys.stdout):
     return True
 
 
-def build(prog, build_dir, targets=(), out=sys.stdout):
+def build(prog, build_dir, targets=(), out=None):
     """Builds targets (all when empty) of build_dir, showing the progress on
-    out.  Returns True when the build succeeded."""
+    out (standard output by default).  Returns True when the build
+    succeeded."""
+    out = out or sys.stdout
     command = ["cmake", "--build", build_dir, "-j", jobs()]
     if targets:
         command += ["--target"] + list(targets)
@@ -137,4 +140,6 @@ def main():
 
 if __name__ == "__main__":
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    sys.exit(main())
+    import cli  # noqa: E402
+
+    cli.run(main)

@@ -289,10 +289,11 @@ missing)
 manpages)
     man3=$prefix/share/man/man3
     [ -d "$man3" ] || fail "no share/man/man3"
-    # A function's page sources its header's page (.so man3/darray.h.3),
-    # which man resolves from the top of the manual tree.
-    (cd "$prefix/share/man" && MANWIDTH=200 man -P cat -l man3/DArray_push.3) >"$tmp/page" 2>&1 \
-        || { cat "$tmp/page" >&2; fail "man -l man3/DArray_push.3 failed"; }
+    # A function's page is its header's page, readable by path from any
+    # directory (not a ".so" include, which man resolves only from the top
+    # of a manual tree).
+    (cd "$tmp" && MANWIDTH=200 man -P cat -l "$man3/DArray_push.3") >"$tmp/page" 2>&1 \
+        || { cat "$tmp/page" >&2; fail "man -l $man3/DArray_push.3 failed"; }
     for text in 'int DArray_push (DArray \*array, void \*el)' \
         'Appends el\. Returns 0, or -1 when a growth step failed, with the same rule as DArray_unshift'; do
         grep -q "$text" "$tmp/page" || { cat "$tmp/page" >&2; fail "the page of DArray_push lacks: $text"; }

@@ -49,6 +49,7 @@ const std::vector<Row> kPrograms = {
     {"person_records", {}, "", 0, 1},
     {"vowel_scan", {"Everybody"}, "", 0, 1},
     {"greetings", {}, "", 0, 1},
+    {"hello_sim", {}, "", 0, 1},
 };
 
 // Runs the program from a scratch directory whose build/ is the build

@@ -116,6 +116,15 @@ cli)
     # written) ends the command quietly, without a traceback.
     (cd "$tmp" && "$src/scripts/practise" --practice-dir "$tmp/practice" list 2>"$tmp/err" | true)
     [ ! -s "$tmp/err" ] || fail "scripts/practise list | true: $(head -n 3 "$tmp/err")"
+    # A full disk gets one line naming the error, and status 1.
+    for command in "scripts/practise list" "scripts/tour --help" "scripts/capture-docs --list"; do
+        status=0
+        # shellcheck disable=SC2086 # the command is meant to split into words
+        (cd "$tmp" && "$src"/$command >/dev/full 2>"$tmp/err") || status=$?
+        [ "$status" -eq 1 ] || fail "$command >/dev/full: exit status $status, expected 1"
+        want="${command%% *}: cannot write standard output: No space left on device"
+        [ "$(cat "$tmp/err")" = "$want" ] || fail "$command >/dev/full: standard error: $(head -n 3 "$tmp/err")"
+    done
     ;;
 
 progress)
