@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "capture.h"
+#include "containers.h"
 #include "list_check.h"
 #include "report_match.h"
 #include "vesk/list.h"
 
 using vesk_test::capture_output;
 using vesk_test::error_report;
+using vesk_test::node_at;
 
 namespace {
 
@@ -60,14 +62,6 @@ List *make_list(const Values &values)
     for (char *value : values)
         List_push(list, value);
     return list;
-}
-
-ListNode *node_at(List *list, int i)
-{
-    ListNode *n = list->first;
-    while (i-- > 0)
-        n = n->next;
-    return n;
 }
 
 } // namespace

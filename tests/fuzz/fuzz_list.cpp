@@ -14,21 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "containers.h"
 #include "fuzz_target.h"
 #include "vesk/list.h"
 #include "vesk/list_sorting.h"
+
+using vesk_test::compare_strings;
+using vesk_test::node_at;
 
 namespace {
 
 constexpr int kLists = 4;
 constexpr size_t kPool = 1024;
 char g_pool[kPool][LIST_MERGE_SLOT];
-
-int by_string(const void *a, const void *b)
-{
-    return std::strcmp(static_cast<const char *>(a),
-                       static_cast<const char *>(b));
-}
 
 using Model = std::vector<char *>;
 
@@ -65,14 +63,6 @@ std::string joined(const std::vector<std::string> &t)
     for (const std::string &s : t)
         all += s + " ";
     return all;
-}
-
-ListNode *node_at(List *list, size_t i)
-{
-    ListNode *n = list->first;
-    while (i-- > 0)
-        n = n->next;
-    return n;
 }
 
 } // namespace
@@ -221,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             char *v = new_value(in.byte());
             if (v == nullptr)
                 break;
-            List_insert_sorted(list, v, LIST_MERGE_SLOT, by_string);
+            List_insert_sorted(list, v, LIST_MERGE_SLOT, compare_strings);
             auto at = std::find_if(m.begin(), m.end(), [&](char *x) {
                 return std::strcmp(x, v) > 0;
             });
@@ -230,7 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 11: { // bubble sort: stable, value pointers move
-            FUZZ_CHECK(List_bubble_sort(list, by_string) == 0, "bubble sort");
+            FUZZ_CHECK(List_bubble_sort(list, compare_strings) == 0,
+                       "bubble sort");
             std::stable_sort(m.begin(), m.end(), [](char *a, char *b) {
                 return std::strcmp(a, b) < 0;
             });
@@ -240,7 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 12: { // natural merge sort: not stable, value pointers move
             if (m.size() > 200)
                 break; // its passes grow with the length
-            FUZZ_CHECK(List_merge_sort(list, by_string) == list, "merge sort");
+            FUZZ_CHECK(List_merge_sort(list, compare_strings) == list,
+                       "merge sort");
             Model got;
             for (ListNode *n = list->first; n != nullptr; n = n->next)
                 got.push_back(n->value);
@@ -268,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const std::vector<std::string> before = texts(m);
             std::vector<std::string> expected = before;
             std::stable_sort(expected.begin(), expected.end());
-            FUZZ_CHECK(List_merge_sort2(list, by_string) == list,
+            FUZZ_CHECK(List_merge_sort2(list, compare_strings) == list,
                        "merge sort 2");
             FUZZ_CHECK(texts(m) == expected, "merge sort 2 gave " +
                                                  joined(texts(m)) + " for " +
