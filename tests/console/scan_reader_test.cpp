@@ -14,6 +14,7 @@
 
 #include "capture.h"
 #include "console_support.h"
+#include "number_reference.h"
 #include "run_program.h"
 
 // The program's own functions (programs/scan_form.cpp, main renamed).
@@ -26,6 +27,7 @@ using console_test::is_report_stack;
 using console_test::plain;
 using console_test::StdinFrom;
 using vesk_test::capture_output;
+using vesk_test::reference_number;
 
 namespace {
 
@@ -373,32 +375,6 @@ TEST(SimplePrintf, ScanFormCopy)
 }
 
 // ---- Random input -------------------------------------------------------
-
-// What atoi would make of text, saturated at the int range: the reference
-// for "%d", written independently of the program's conversion.
-long reference_number(const std::string &text)
-{
-    size_t i = 0;
-    while (i < text.size() &&
-           (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 1LL << 40)
-            value = 1LL << 40; // far beyond int, stays there
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<long>(value);
-}
 
 // Random bytes, biased towards the ones the reader treats specially.
 std::string random_input(std::mt19937 &rng)

@@ -41,11 +41,8 @@ testing::AssertionResult well_formed(const List *list, Values *values = nullptr)
     const std::string fault = vesk_test::list_link_fault(list);
     if (!fault.empty())
         return testing::AssertionFailure() << fault;
-    if (values) {
-        values->clear();
-        for (const ListNode *n = list->first; n != nullptr; n = n->next)
-            values->push_back(n->value);
-    }
+    if (values)
+        *values = vesk_test::list_values(list);
     return testing::AssertionSuccess();
 }
 
