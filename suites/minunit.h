@@ -65,6 +65,7 @@
  * banner and the count line. */
 #ifndef MINUNIT_PLUGIN_FORM
 
+/* darray_check's form: the cases started, the failing one included. */
 int tests_run_globel;
 #define MINUNIT_COUNTER_ tests_run_globel
 /* A two-line debug report naming the case. */
@@ -78,6 +79,7 @@ int tests_run_globel;
 
 #else /* MINUNIT_PLUGIN_FORM */
 
+/* plugin_check's form: the cases started, the failing one included. */
 int tests_run;
 #define MINUNIT_COUNTER_ tests_run
 #define MINUNIT_CASE_REPORT_(test)                                             \
@@ -100,6 +102,8 @@ int tests_run;
         }                                                                      \
     } while (0)
 
+/* Defines main(argc, argv): the banner, the suite function name, the
+ * verdict, the count line and the exit status. */
 #define SUITE_MAIN(name)                                                       \
     int main(int argc, char *argv[])                                           \
     {                                                                          \
