@@ -275,7 +275,7 @@ TEST(ReadScan, StringsOfEarlierStepsStayWithTheCallerOnFailure)
 {
     char *name = nullptr;
     long age = 0;
-    auto [out, err] = capture_output([&] {
+    capture_output([&] {
         StdinFrom in("Alice\n");
         EXPECT_EQ(read_scan("%s%d", 100, &name, &age), -1);
     });

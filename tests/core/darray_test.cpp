@@ -265,6 +265,8 @@ TEST(CoreDArray, MisuseReportsAndLeavesTheArrayAlone)
          }},
         {"new of 0 size", kHeader, "Can't use DArray_new on 0 size darrays.",
          [](DArray *a) {
+             // A refused DArray_new allocates nothing.
+             // cppcheck-suppress leakReturnValNotUsed
              return DArray_new(a) == nullptr;
          }},
         {"resize to 0", kHeader, "The newsize must be > 0.",
@@ -433,7 +435,8 @@ TEST(CoreDArray, ClearReleasesOwnedElementsOnce)
     ASSERT_TRUE(owning);
     for (int i = 0; i < 3; i++) {
         int *el = static_cast<int *>(DArray_new(owning.get()));
-        ASSERT_NE(el, nullptr);
+        // The analyzer does not see that a failed ASSERT_NE means el is null.
+        ASSERT_NE(el, nullptr); // NOLINT(clang-analyzer-unix.Malloc)
         *el = i;
         DArray_push(owning.get(), el);
     }

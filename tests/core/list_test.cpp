@@ -382,7 +382,8 @@ TEST(CoreList, ClearForgetsValuesAndValueFreeReleasesThem)
     List *owned = List_create();
     for (int i = 0; i < 3; i++) {
         char *s = static_cast<char *>(malloc(4));
-        ASSERT_NE(s, nullptr);
+        // The analyzer does not see that a failed ASSERT_NE means s is null.
+        ASSERT_NE(s, nullptr); // NOLINT(clang-analyzer-unix.Malloc)
         std::strcpy(s, "own");
         List_push(owned, s);
     }

@@ -61,7 +61,7 @@ void model_pop(Model &m)
     m.end--;
     const int rate = DARRAY_DEFAULT_EXPAND_RATE;
     if (m.end > rate && m.end % rate != 0)
-        m.slots.resize(static_cast<size_t>(std::max(m.end, rate) + 1), nullptr);
+        m.slots.resize(static_cast<size_t>(std::max(m.end, rate)) + 1, nullptr);
 }
 
 } // namespace
@@ -169,17 +169,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 8:
             FUZZ_CHECK(DArray_contract(a) == 0, "contract failed");
             m.slots.resize(static_cast<size_t>(
-                               std::max(m.end, DARRAY_DEFAULT_EXPAND_RATE) + 1),
+                               std::max(m.end, DARRAY_DEFAULT_EXPAND_RATE)) +
+                               1,
                            nullptr);
             check_same(a, m, "contract");
             break;
         case 9: { // resize: to a size above end, or to one not above 0
             const int b = in.byte();
-            const int size = b < 8 ? -b : m.end + 1 + (b - 8);
-            int rc = DArray_resize(a, static_cast<size_t>(size));
-            if (size > 0) {
+            const int new_max = b < 8 ? -b : m.end + 1 + (b - 8);
+            int rc = DArray_resize(a, static_cast<size_t>(new_max));
+            if (new_max > 0) {
                 FUZZ_CHECK(rc == 0, "resize failed");
-                m.slots.resize(static_cast<size_t>(size), nullptr);
+                m.slots.resize(static_cast<size_t>(new_max), nullptr);
             } else {
                 FUZZ_CHECK(rc == -1, "a size not above 0 was accepted");
             }

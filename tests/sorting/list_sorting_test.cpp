@@ -129,6 +129,7 @@ TEST(SortBubble, ShortAndNullListsAreLeftAlone)
     char *value = node->value;
     EXPECT_EQ(List_bubble_sort(one.get(), compare_strings), 0);
     EXPECT_EQ(one->first, node);
+    // cppcheck-suppress knownConditionTrueFalse ; the sort could move values
     EXPECT_EQ(node->value, value);
 
     auto [out, err] = capture_output(
@@ -236,7 +237,8 @@ TEST_F(SortExample, SplitRefusesNullAndFilledLists)
     struct Refusal {
         List *list, *list1, *list2;
         std::string line;
-    } refusals[] = {
+    };
+    const Refusal refusals[] = {
         {nullptr, list1.get(), list2.get(), null_line},
         {list.get(), nullptr, list2.get(), null_line},
         {list.get(), list1.get(), nullptr, null_line},
@@ -528,6 +530,7 @@ TEST(SortMerge2, FindsItsPositionsFromTheFirstNode)
     std::vector<char *> values = list_values(list.get());
     std::vector<ListNode *> before = nodes(list.get());
     Aux aux[6];
+    // cppcheck-suppress constVariable ; strcpy writes through slot
     for (Aux &slot : aux)
         std::strcpy(slot, "#");
 
@@ -559,7 +562,8 @@ TEST(SortMerge2, RefusesWhatDoesNotFitAndChangesNothing)
         std::vector<const char *> values;
         int lo, mid, hi;
         std::string line;
-    } refusals[] = {
+    };
+    const Refusal refusals[] = {
         {{"b", "toolong", "a"},
          0,
          0,
@@ -628,7 +632,8 @@ TEST(SortBottomUp, RefusesValuesThatDoNotFitASlot)
     struct Refusal {
         std::vector<const char *> values;
         std::string line;
-    } refusals[] = {
+    };
+    const Refusal refusals[] = {
         {{"b", "a", "sixsix", "c"},
          "List_merge_sort2: a value is longer than 5 characters, list not "
          "sorted.\n"},
@@ -698,6 +703,7 @@ TEST(SortBottomUp, LongListSortsOnASmallStack)
     std::sort(expected.begin(), expected.end());
 
     struct Job {
+        // cppcheck-suppress unusedStructMember ; read by the thread
         List *list;
         List *result;
     } job{list.get(), nullptr};

@@ -36,6 +36,7 @@ using Owned = std::unique_ptr<Container, ContainerDestroy>;
 // Distinct non-null pointers that are never dereferenced.
 inline void *tag(int i)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): made up, never dereferenced
     return reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000 + 8 * i));
 }
 
