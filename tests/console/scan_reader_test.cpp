@@ -14,6 +14,7 @@
 
 #include "capture.h"
 #include "console_support.h"
+#include "formatter_cases.h"
 #include "number_reference.h"
 #include "run_program.h"
 
@@ -350,28 +351,12 @@ TEST(ReadString, ReadErrorReportsTheSystemError)
 // simple_printf, scan_form's copy: a character prints between quotes.
 TEST(SimplePrintf, ScanFormCopy)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> call;
-        std::string out;
-    };
-    const std::vector<Case> cases = {
-        {"empty", [] { simple_printf(""); }, ""},
-        {"c", [] { simple_printf("c", 'A'); }, "'A'\n"},
-        {"d", [] { simple_printf("d", -5); }, "-5\n"},
-        {"f", [] { simple_printf("f", 42.5); }, "42.500000\n"},
-        {"s empty", [] { simple_printf("s", ""); }, "\n"},
-        {"%d", [] { simple_printf("%d", 7); }, "7\n"},
-        {"xd", [] { simple_printf("xd", 7); }, "7\n"},
+    std::vector<console_test::FormatterCase> cases =
+        console_test::shared_formatter_cases(simple_printf, "'");
+    cases.push_back(
         {"dcffs", [] { simple_printf("dcffs", 3, 'a', 1.999, 42.5, "helloC"); },
-         "3\n'a'\n1.999000\n42.500000\nhelloC\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto [out, err] = capture_output(c.call);
-        EXPECT_EQ(out, c.out);
-        EXPECT_EQ(err, "");
-    }
+         "3\n'a'\n1.999000\n42.500000\nhelloC\n"});
+    console_test::expect_formatter_output(cases);
 }
 
 // ---- Random input -------------------------------------------------------
