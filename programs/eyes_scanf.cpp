@@ -11,9 +11,9 @@
  */
 #include <stdio.h>
 
-#include "vesk/diag.h"
-
 #include "console_input.h"
+#include "exit_check.h"
+#include "vesk/diag.h"
 
 typedef enum EyeColor : unsigned int {
     BLUE_EYES,
@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     printf("Eyes: %s\n", EYE_COLOR_NAMES[you.eyes]);
     printf("Income: %f\n", you.income);
 
-    return 0;
+    return output_status(0, -1);
 error:
     return -1;
 }

@@ -18,9 +18,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "vesk/diag.h"
-
 #include "console_input.h"
+#include "exit_check.h"
+#include "vesk/diag.h"
 
 /*
  * read_string - reads one line of standard input into a new buffer of
@@ -245,7 +245,7 @@ int main(int argc, char *argv[])
 
     free(first_name);
     free(last_name);
-    return 0;
+    return output_status(0, -1);
 error:
     if (first_name) {
         free(first_name);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * minunit.h - a tiny check harness that turns one source file into a check
+/**
+ * @file
+ * @brief A tiny check harness that turns one source file into a check
  * program.
  *
  * Case functions take no arguments and return null when they pass or their
@@ -26,10 +27,10 @@
 
 #include "vesk/diag.h"
 
-/* Declares the suite's message holder; the first statement of a suite. */
+/** Declares the suite's message holder; the first statement of a suite. */
 #define SUITE_START() const char *message = NULL
 
-/* Inside a case: when test is false, an error report with the message as
+/** Inside a case: when test is false, an error report with the message as
  * its format, then the case returns the message.  errno is not touched. */
 #define SUITE_ASSERT(test, msg)                                                \
     do {                                                                       \
@@ -39,7 +40,7 @@
         }                                                                      \
     } while (0)
 
-/* Prints the verdict and ends the process with the matching status.  A
+/** Prints the verdict and ends the process with the matching status.  A
  * verdict that could not be written (a full disk, a closed pipe) is no pass:
  * the status is then 1 as well. */
 #define MINUNIT_VERDICT_AND_EXIT_(result, count_format, counter)               \
@@ -57,7 +58,7 @@
         exit(minunit_failed_ ? 1 : 0);                                         \
     } while (0)
 
-/* The program's name for the banner; a program may be started without. */
+/** The program's name for the banner; a program may be started without. */
 #define MINUNIT_PROGRAM_NAME_(argc, argv)                                      \
     ((argc) > 0 && (argv)[0] != NULL ? (argv)[0] : "")
 
@@ -65,7 +66,8 @@
  * banner and the count line. */
 #ifndef MINUNIT_PLUGIN_FORM
 
-/* darray_check's form: the cases started, the failing one included. */
+/** The default form's count of the cases run so far, the failing one
+ * included. */
 int tests_run_globel;
 #define MINUNIT_COUNTER_ tests_run_globel
 /* A two-line debug report naming the case. */
@@ -79,7 +81,8 @@ int tests_run_globel;
 
 #else /* MINUNIT_PLUGIN_FORM */
 
-/* plugin_check's form: the cases started, the failing one included. */
+/** The plugin_check form's count of the cases run so far, the failing one
+ * included. */
 int tests_run;
 #define MINUNIT_COUNTER_ tests_run
 #define MINUNIT_CASE_REPORT_(test)                                             \
@@ -90,8 +93,9 @@ int tests_run;
 
 #endif /* MINUNIT_PLUGIN_FORM */
 
-/* Inside the suite: runs the case and counts it; a failure returns its
- * message from the suite at once. */
+/** Inside the suite: in the default form a two-line debug report naming the
+ * case, then (both forms) the case, counted; a failure returns its message
+ * from the suite at once. */
 #define SUITE_RUN(test)                                                        \
     do {                                                                       \
         MINUNIT_CASE_REPORT_(test);                                            \
@@ -102,8 +106,13 @@ int tests_run;
         }                                                                      \
     } while (0)
 
-/* Defines main(argc, argv): the banner, the suite function name, the
- * verdict, the count line and the exit status. */
+/** Defines main.  Default form: a debug report naming the program, the
+ * banner lines "----" and "ARGC test RUNNING: PROGRAM", the suite name(),
+ * then the verdict ("ALL TESTS PASSED" or "FAILED: MESSAGE"), the count line
+ * "Function tests run: COUNT." and exit status 0 when every case passed,
+ * else 1.  The plugin_check form: the banner lines "----" and "RUNNING:
+ * PROGRAM", the suite, the same verdict, the count line "Tests  run: COUNT"
+ * (two blanks) and the same exit status. */
 #define SUITE_MAIN(name)                                                       \
     int main(int argc, char *argv[])                                           \
     {                                                                          \
