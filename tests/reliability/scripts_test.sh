@@ -69,7 +69,8 @@ case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
-             scripts/lib/cmake_build.py bench/run tests/fuzz/run_fuzzers .ci/run"
+             scripts/lib/cmake_build.py bench/run tests/fuzz/run_fuzzers .ci/run
+             scripts/practise scripts/draw-learning-path"
     for script in $scripts; do
         for help in -h --help; do
             run "$script" "$help"
@@ -96,7 +97,7 @@ cli)
     # A directory argument that does not exist is refused and not created.
     missing=$tmp/no/such/dir
     for script in scripts/tour scripts/capture-docs scripts/lib/cmake_build.py \
-        tests/fuzz/run_fuzzers; do
+        tests/fuzz/run_fuzzers scripts/draw-learning-path; do
         refused "$script" "$script: no such directory: $missing" "$missing"
         [ ! -e "$tmp/no" ] || fail "$script created $missing"
     done
