@@ -403,7 +403,9 @@ const char *end_list(Step &st)
 void merge2_at(Step &st, fuzz::Streams &out)
 {
     const Model &m = st.model();
-    const int lo = static_cast<int8_t>(st.in.byte());
+    // The byte read as a signed one: -128 to 127.
+    const int b = st.in.byte();
+    const int lo = b < 128 ? b : b - 256;
     const int mid = lo - 2 + st.in.byte() % 40;
     const int hi = mid - 2 + st.in.byte() % 40;
     std::unique_ptr<char[][LIST_MERGE_SLOT]> aux(
