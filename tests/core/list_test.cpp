@@ -466,7 +466,7 @@ TEST(CoreList, CopySharesValuesButNotNodes)
     Owned<List> source(make_list({v(0), v(1), v(2)}));
     Owned<List> copy(List_copy(source.get()));
     ASSERT_NE(copy.get(), nullptr);
-    EXPECT_NE(copy.get(), source.get());
+    EXPECT_NE(copy, source);
     EXPECT_EQ(contents(copy.get()), (Values{v(0), v(1), v(2)}));
     EXPECT_NE(copy->first, source->first);
     List_reverse(copy.get());
@@ -476,7 +476,7 @@ TEST(CoreList, CopySharesValuesButNotNodes)
     Owned<List> empty(List_create());
     Owned<List> empty_copy(List_copy(empty.get()));
     ASSERT_NE(empty_copy.get(), nullptr);
-    EXPECT_NE(empty_copy.get(), empty.get());
+    EXPECT_NE(empty_copy, empty);
     EXPECT_EQ(contents(empty_copy.get()), Values{});
 
     List *result = reinterpret_cast<List *>(1);

@@ -40,6 +40,11 @@ constexpr size_t kMaxLength = 256;
 constexpr size_t kMaxSorted = 200;
 char g_pool[kPool][LIST_MERGE_SLOT];
 
+bool value_less(const char *a, const char *b)
+{
+    return std::strcmp(a, b) < 0;
+}
+
 bool text_less(const std::string &a, const std::string &b)
 {
     return std::strcmp(a.c_str(), b.c_str()) < 0;
@@ -323,13 +328,9 @@ const char *merge_sort(Step &st)
         return nullptr;
     FUZZ_CHECK(List_merge_sort(st.list(), compare_strings) == st.list(),
                "merge sort");
-    Model got;
-    for (ListNode *n = st.list()->first; n != nullptr; n = n->next)
-        got.push_back(n->value);
-    FUZZ_CHECK(
-        std::is_sorted(got.begin(), got.end(),
-                       [](char *a, char *b) { return std::strcmp(a, b) < 0; }),
-        "merge sort left disorder");
+    Model got = vesk_test::list_values(st.list());
+    FUZZ_CHECK(std::is_sorted(got.begin(), got.end(), value_less),
+               "merge sort left disorder");
     Model a = got, b = m;
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
@@ -339,9 +340,11 @@ const char *merge_sort(Step &st)
 }
 
 // Bottom-up merge sort: stable; the strings move, the pointers stay.
+// The step table fixes the signature, though this step only reads st.
+// cppcheck-suppress constParameterCallback
 const char *merge_sort2(Step &st)
 {
-    Model &m = st.model();
+    const Model &m = st.model();
     if (shares_buffers(m))
         return nullptr;
     const std::vector<std::string> before = texts(m);
