@@ -56,3 +56,20 @@ class Parser(argparse.ArgumentParser):
         if not os.path.isdir(path):
             self.error("no such directory: %s" % path)
         return path
+
+
+def run(main, *args):
+    """Runs main(*args) and exits with its status.  Output cut short by a
+    reader that went away (scripts/practise list | head) ends the command
+    quietly with status 1, as it does for the shell's own tools, instead of
+    a Python traceback."""
+    try:
+        status = main(*args)
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # Python flushes standard output again at exit; point it at
+        # /dev/null so that flush cannot fail a second time.
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        status = 1
+    sys.exit(status)

@@ -70,7 +70,7 @@ cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
              scripts/lib/cmake_build.py bench/run tests/fuzz/run_fuzzers .ci/run
-             scripts/practise scripts/draw-learning-path"
+             scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
         for help in -h --help; do
             run "$script" "$help"
@@ -113,6 +113,11 @@ cli)
     refused tests/fuzz/run_fuzzers "tests/fuzz/run_fuzzers: SECONDS must be a whole number above 0: 0" build-fuzz 0
     refused tests/fuzz/run_fuzzers "tests/fuzz/run_fuzzers: no fuzz target named lists" build-fuzz 5 lists
     refused scripts/capture-docs "scripts/capture-docs: --list takes no other argument" --list --check
+
+    # A reader that has gone away (| true ends before the listing is
+    # written) ends the command quietly, without a traceback.
+    (cd "$tmp" && "$src/scripts/practise" --practice-dir "$tmp/practice" list 2>"$tmp/err" | true)
+    [ ! -s "$tmp/err" ] || fail "scripts/practise list | true: $(head -n 3 "$tmp/err")"
     ;;
 
 progress)
