@@ -20,7 +20,8 @@ struct Pool {
 
     Pool() : block(static_cast<size_t>(kMaxN) * kValueWidth), pointers(kMaxN)
     {
-        std::mt19937 gen(kSeed);
+        // A fixed seed: every run measures the same values.
+        std::mt19937 gen(kSeed); // NOLINT(cert-msc32-c,cert-msc51-cpp)
         std::uniform_int_distribution<int> letter('a', 'z');
         for (int i = 0; i < kMaxN; i++) {
             char *slot = block.data() + static_cast<size_t>(i) * kValueWidth;

@@ -13,7 +13,7 @@
 #include "bench_support.h"
 
 #define main copy_loops_main
-#include "programs/copy_loops.cpp"
+#include "programs/copy_loops.cpp" // NOLINT(bugprone-suspicious-include)
 #undef main
 
 namespace {

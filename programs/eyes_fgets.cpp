@@ -9,10 +9,10 @@
  * fits the buffer, and text that is not a number becomes 0 instead of a
  * failed read.  The names keep the newline that fgets stores.
  */
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "console_input.h"
 #include "exit_check.h"
 #include "vesk/diag.h"
 
@@ -34,38 +34,6 @@ typedef struct Person {
     EyeColor eyes;
     double income;
 } Person;
-
-/*
- * A failed read is reported with errno only when standard input has a read
- * error.  Otherwise errno is cleared: at the end of input it would show a
- * value left by some earlier, unrelated call (a prompt written to a closed
- * standard output leaves EBADF).
- */
-static void clear_errno_unless_read_error(void)
-{
-    if (!ferror(stdin)) {
-        errno = 0;
-    }
-}
-
-/*
- * The number at the start of text, read as atoi reads it (leading white
- * space, an optional sign, the leading digits; 0 when there are none), but
- * saturated at INT_MIN / INT_MAX where atoi's result would be undefined.
- */
-static int atoi_saturating(const char *text)
-{
-    int saved_errno = errno;
-    long value = strtol(text, NULL, 10);
-    errno = saved_errno;
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return (int)value;
-}
 
 int main(int argc, char *argv[])
 {

@@ -10,10 +10,10 @@
  * newline an answer leaves behind does not disturb the next question, but
  * text that is not a number stays in the stream and fails the scan.
  */
-#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "console_input.h"
 #include "exit_check.h"
 #include "vesk/diag.h"
 
@@ -35,32 +35,6 @@ typedef struct Person {
     EyeColor eyes;
     double income;
 } Person;
-
-/*
- * A failed read is reported with errno only when standard input has a read
- * error.  Otherwise errno is cleared: at the end of input or after a wrong
- * answer it would show a value left by some earlier, unrelated call (a
- * prompt written to a closed standard output leaves EBADF; scanning a number
- * beyond the long range leaves ERANGE).
- */
-static void clear_errno_unless_read_error(void)
-{
-    if (!ferror(stdin)) {
-        errno = 0;
-    }
-}
-
-/* A scanned number narrowed to int, saturated at INT_MIN / INT_MAX. */
-static int int_saturating(long value)
-{
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return (int)value;
-}
 
 int main(int argc, char *argv[])
 {

@@ -14,46 +14,13 @@
  * format is a string of type letters.  This copy prints a character between
  * single quotes.
  */
-#include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "console_input.h"
 #include "exit_check.h"
 #include "vesk/diag.h"
-
-/*
- * End of input is not a system error.  When stdin met its end without a read
- * error, errno is cleared so that the report says "None" instead of a value
- * left by some earlier, unrelated call (a prompt written to a closed
- * standard output leaves EBADF).  A real read error keeps its errno.
- */
-static void clear_errno_unless_read_error(void)
-{
-    if (!ferror(stdin)) {
-        errno = 0;
-    }
-}
-
-/*
- * The number at the start of text, read as atoi reads it (leading white
- * space, an optional sign, the leading digits; 0 when there are none), but
- * saturated at INT_MIN / INT_MAX where atoi's result would be undefined.
- * errno is left as it was.
- */
-static int atoi_saturating(const char *text)
-{
-    int saved_errno = errno;
-    long value = strtol(text, NULL, 10);
-    errno = saved_errno;
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return (int)value;
-}
 
 /*
  * read_string - reads one line of standard input into a new buffer of

@@ -62,69 +62,66 @@
 #define MINUNIT_PROGRAM_NAME_(argc, argv)                                      \
     ((argc) > 0 && (argv)[0] != NULL ? (argv)[0] : "")
 
+/* What the two forms do differently: the counter, the debug reports, the
+ * banner and the count line. */
 #ifndef MINUNIT_PLUGIN_FORM
 
-/** The default form's count of the cases run so far. */
+/** The default form's count of the cases run so far, the failing one
+ * included. */
 int tests_run_globel;
+#define MINUNIT_COUNTER_ tests_run_globel
+/* A two-line debug report naming the case. */
+#define MINUNIT_CASE_REPORT_(test) DIAG_DEBUG("\n-----%s", " " #test)
+#define MINUNIT_BANNER_(argc, program)                                         \
+    do {                                                                       \
+        DIAG_DEBUG("----- RUNNING: %s", (program));                            \
+        printf("----\n%d test RUNNING: %s\n", (argc), (program));              \
+    } while (0)
+#define MINUNIT_COUNT_FORMAT_ "Function tests run: %d.\n"
 
-/** Inside the suite: a two-line debug report naming the case, then the case;
- * a failure returns its message from the suite at once. */
+#else /* MINUNIT_PLUGIN_FORM */
+
+/** The plugin_check form's count of the cases run so far, the failing one
+ * included. */
+int tests_run;
+#define MINUNIT_COUNTER_ tests_run
+#define MINUNIT_CASE_REPORT_(test)                                             \
+    do {                                                                       \
+    } while (0)
+#define MINUNIT_BANNER_(argc, program) printf("----\nRUNNING: %s\n", (program))
+#define MINUNIT_COUNT_FORMAT_ "Tests  run: %d\n"
+
+#endif /* MINUNIT_PLUGIN_FORM */
+
+/** Inside the suite: in the default form a two-line debug report naming the
+ * case, then (both forms) the case, counted; a failure returns its message
+ * from the suite at once. */
 #define SUITE_RUN(test)                                                        \
     do {                                                                       \
-        DIAG_DEBUG("\n-----%s", " " #test);                                    \
+        MINUNIT_CASE_REPORT_(test);                                            \
         message = test();                                                      \
-        tests_run_globel++;                                                    \
+        MINUNIT_COUNTER_++;                                                    \
         if (message) {                                                         \
             return message;                                                    \
         }                                                                      \
     } while (0)
 
-/** Defines main: a debug report naming the program, the banner lines
- * "----" and "ARGC test RUNNING: PROGRAM", the suite name(), then the
- * verdict ("ALL TESTS PASSED" or "FAILED: MESSAGE"), the count line
+/** Defines main.  Default form: a debug report naming the program, the
+ * banner lines "----" and "ARGC test RUNNING: PROGRAM", the suite name(),
+ * then the verdict ("ALL TESTS PASSED" or "FAILED: MESSAGE"), the count line
  * "Function tests run: COUNT." and exit status 0 when every case passed,
- * else 1. */
+ * else 1.  The plugin_check form: the banner lines "----" and "RUNNING:
+ * PROGRAM", the suite, the same verdict, the count line "Tests  run: COUNT"
+ * (two blanks) and the same exit status. */
 #define SUITE_MAIN(name)                                                       \
     int main(int argc, char *argv[])                                           \
     {                                                                          \
         const char *program = MINUNIT_PROGRAM_NAME_(argc, argv);               \
         const char *result = NULL;                                             \
-        DIAG_DEBUG("----- RUNNING: %s", program);                              \
-        printf("----\n%d test RUNNING: %s\n", argc, program);                  \
+        MINUNIT_BANNER_(argc, program);                                        \
         result = name();                                                       \
-        MINUNIT_VERDICT_AND_EXIT_(result, "Function tests run: %d.\n",         \
-                                  tests_run_globel);                           \
+        MINUNIT_VERDICT_AND_EXIT_(result, MINUNIT_COUNT_FORMAT_,               \
+                                  MINUNIT_COUNTER_);                           \
     }
-
-#else /* MINUNIT_PLUGIN_FORM */
-
-/** The plugin_check form's count of the cases run so far. */
-int tests_run;
-
-/** Inside the suite: runs the case and counts it; a failure returns its
- * message from the suite at once.  No report is written. */
-#define SUITE_RUN(test)                                                        \
-    do {                                                                       \
-        message = test();                                                      \
-        tests_run++;                                                           \
-        if (message) {                                                         \
-            return message;                                                    \
-        }                                                                      \
-    } while (0)
-
-/** Defines main: the banner lines "----" and "RUNNING: PROGRAM", the suite
- * name(), then the verdict as in the default form, the count line
- * "Tests  run: COUNT" (two blanks) and exit status 0 when every case
- * passed, else 1. */
-#define SUITE_MAIN(name)                                                       \
-    int main(int argc, char *argv[])                                           \
-    {                                                                          \
-        const char *result = NULL;                                             \
-        printf("----\nRUNNING: %s\n", MINUNIT_PROGRAM_NAME_(argc, argv));      \
-        result = name();                                                       \
-        MINUNIT_VERDICT_AND_EXIT_(result, "Tests  run: %d\n", tests_run);      \
-    }
-
-#endif /* MINUNIT_PLUGIN_FORM */
 
 #endif /* VESK_MINUNIT_H */

@@ -25,8 +25,11 @@ MAKE_PROGRESS = re.compile(r"^\[\s*(\d+)%\]\s*(.*)$")
 NINJA_PROGRESS = re.compile(r"^\[(\d+)/(\d+)\]\s*(.*)$")
 # Lines that say nothing about the sources: make's own, and the status
 # lines of a configure step that the build re-runs ("-- Configuring done").
+# clang-tidy's "N warnings generated." counts the diagnostics its header
+# filter hid (system, GoogleTest, Google Benchmark headers): not a finding.
 NOISE = re.compile(r"^(g?make(\[\d+\])?: (Entering|Leaving) directory|"
-                   r"Consolidate compiler generated dependencies of target |-- )")
+                   r"Consolidate compiler generated dependencies of target |-- |"
+                   r"\d+ warnings? (and \d+ errors? )?generated\.$)")
 
 
 def jobs():

@@ -86,15 +86,7 @@ void List_unshift(List *list, char *value)
     DIAG_CHECK_MEM(node);
 
     node->value = value;
-    if (list->first) {
-        node->next = list->first;
-        list->first->prev = node;
-        list->first = node;
-    } else {
-        list->first = node;
-        list->last = node;
-    }
-    list->count++;
+    ListNode_attach_first(list, node);
     return;
 error:
     return;

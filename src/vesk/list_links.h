@@ -29,6 +29,20 @@ static inline ListNode *ListNode_detach_first(List *list)
     return node;
 }
 
+/** Links an unlinked node in as the new first node. */
+static inline void ListNode_attach_first(List *list, ListNode *node)
+{
+    node->next = list->first;
+    node->prev = NULL;
+    if (list->first) {
+        list->first->prev = node;
+    } else {
+        list->last = node;
+    }
+    list->first = node;
+    list->count++;
+}
+
 /** Links an unlinked node in as the new last node. */
 static inline void ListNode_attach_last(List *list, ListNode *node)
 {

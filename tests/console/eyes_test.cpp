@@ -247,7 +247,7 @@ TEST(Eyes, HowEachProgramReadsItsAnswers)
           {},
           {"Alice\n", long98, "42", "Brown", "12.500000"}}},
         {"name line starting with a NUL byte",
-         std::string("\0Al\nSmith\n42\n3\n12.5\n", 21),
+         std::string("\0Al\nSmith\n42\n3\n12.5\n", 20),
          {{"", "Smith", "42", "Brown", "12.500000"},
           {"", "Smith\n", "42", "Brown", "12.500000"},
           {"", "Smith\n", "42", "Brown", "12.500000"}}},

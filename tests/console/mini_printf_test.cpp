@@ -3,11 +3,10 @@
 // called directly (a character prints bare, without quotes).
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "formatter_cases.h"
 #include "run_program.h"
 
 // The program's own formatter (programs/mini_printf.cpp, main renamed).
@@ -26,28 +25,11 @@ TEST(MiniPrintf, PrintsItsFiveLines)
 
 TEST(SimplePrintf, MiniPrintfCopy)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> call;
-        std::string out;
-    };
-    const std::vector<Case> cases = {
-        {"empty", [] { simple_printf(""); }, ""},
-        {"c", [] { simple_printf("c", 'A'); }, "A\n"},
-        {"d", [] { simple_printf("d", -5); }, "-5\n"},
-        {"f", [] { simple_printf("f", 42.5); }, "42.500000\n"},
-        {"s empty", [] { simple_printf("s", ""); }, "\n"},
-        {"%d", [] { simple_printf("%d", 7); }, "7\n"},
-        {"xd", [] { simple_printf("xd", 7); }, "7\n"},
-        {"letters in order", [] { simple_printf("sdc", "x", 1, 'y'); },
-         "x\n1\ny\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto [out, err] = vesk_test::capture_output(c.call);
-        EXPECT_EQ(out, c.out);
-        EXPECT_EQ(err, "");
-    }
+    std::vector<console_test::FormatterCase> cases =
+        console_test::shared_formatter_cases(simple_printf, "");
+    cases.push_back({"letters in order",
+                     [] { simple_printf("sdc", "x", 1, 'y'); }, "x\n1\ny\n"});
+    console_test::expect_formatter_output(cases);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include "capture.h"
 #include "console_support.h"
+#include "formatter_cases.h"
+#include "number_reference.h"
 #include "run_program.h"
 
 // The program's own functions (programs/scan_form.cpp, main renamed).
@@ -26,6 +28,7 @@ using console_test::is_report_stack;
 using console_test::plain;
 using console_test::StdinFrom;
 using vesk_test::capture_output;
+using vesk_test::reference_number;
 
 namespace {
 
@@ -273,7 +276,7 @@ TEST(ReadScan, StringsOfEarlierStepsStayWithTheCallerOnFailure)
 {
     char *name = nullptr;
     long age = 0;
-    auto [out, err] = capture_output([&] {
+    capture_output([&] {
         StdinFrom in("Alice\n");
         EXPECT_EQ(read_scan("%s%d", 100, &name, &age), -1);
     });
@@ -348,57 +351,15 @@ TEST(ReadString, ReadErrorReportsTheSystemError)
 // simple_printf, scan_form's copy: a character prints between quotes.
 TEST(SimplePrintf, ScanFormCopy)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> call;
-        std::string out;
-    };
-    const std::vector<Case> cases = {
-        {"empty", [] { simple_printf(""); }, ""},
-        {"c", [] { simple_printf("c", 'A'); }, "'A'\n"},
-        {"d", [] { simple_printf("d", -5); }, "-5\n"},
-        {"f", [] { simple_printf("f", 42.5); }, "42.500000\n"},
-        {"s empty", [] { simple_printf("s", ""); }, "\n"},
-        {"%d", [] { simple_printf("%d", 7); }, "7\n"},
-        {"xd", [] { simple_printf("xd", 7); }, "7\n"},
+    std::vector<console_test::FormatterCase> cases =
+        console_test::shared_formatter_cases(simple_printf, "'");
+    cases.push_back(
         {"dcffs", [] { simple_printf("dcffs", 3, 'a', 1.999, 42.5, "helloC"); },
-         "3\n'a'\n1.999000\n42.500000\nhelloC\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto [out, err] = capture_output(c.call);
-        EXPECT_EQ(out, c.out);
-        EXPECT_EQ(err, "");
-    }
+         "3\n'a'\n1.999000\n42.500000\nhelloC\n"});
+    console_test::expect_formatter_output(cases);
 }
 
 // ---- Random input -------------------------------------------------------
-
-// What atoi would make of text, saturated at the int range: the reference
-// for "%d", written independently of the program's conversion.
-long reference_number(const std::string &text)
-{
-    size_t i = 0;
-    while (i < text.size() &&
-           (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 1LL << 40)
-            value = 1LL << 40; // far beyond int, stays there
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<long>(value);
-}
 
 // Random bytes, biased towards the ones the reader treats specially.
 std::string random_input(std::mt19937 &rng)

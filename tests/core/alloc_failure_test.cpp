@@ -6,19 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "alloc_sweep.h"
 #include "capture.h"
+#include "containers.h"
 #include "fail_alloc.h"
 #include "report_match.h"
 #include "vesk/darray.h"
 #include "vesk/list.h"
 
 using vesk_test::error_report;
+using vesk_test::RefusedRun;
 using vesk_test::Report;
+using vesk_test::run_refusing;
+using vesk_test::sweep_allocations;
+using vesk_test::tag;
 
 namespace {
 
@@ -29,36 +34,6 @@ const char *const kListBody = "src/vesk/list.cpp";
 Report out_of_memory(const char *file)
 {
     return error_report(file, std::strerror(ENOMEM), "Out of memory.");
-}
-
-// One run of op with the k-th allocation refused.
-struct Outcome {
-    std::string out, err;
-    bool refused = false;
-    long live_delta = 0; // blocks taken and not given back
-    int errno_after = -1;
-};
-
-template <typename Op> Outcome run_failing(long k, Op op)
-{
-    Outcome run;
-    vesk_test::Capture capture;
-    long before = fail_alloc_live();
-    fail_alloc_arm(k, 0);
-    op();
-    run.errno_after = errno;
-    run.refused = fail_alloc_refused() != 0;
-    fail_alloc_disarm();
-    run.live_delta = fail_alloc_live() - before;
-    capture.finish();
-    run.out = capture.out();
-    run.err = capture.err();
-    return run;
-}
-
-void *tag(int i)
-{
-    return reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000 + 8 * i));
 }
 
 std::vector<void *> slots(const DArray *array)
@@ -88,11 +63,10 @@ DArray *array_of(size_t initial_max, int n)
 
 char g_values[4][2] = {"a", "b", "c", "d"};
 
+// The values first to last, once the count agrees with the chain.
 std::vector<char *> values_of(const List *list)
 {
-    std::vector<char *> values;
-    for (const ListNode *n = list->first; n; n = n->next)
-        values.push_back(n->value);
+    std::vector<char *> values = vesk_test::list_values(list);
     EXPECT_EQ(values.size(), static_cast<size_t>(list->count));
     return values;
 }
@@ -109,23 +83,26 @@ List *list_of(int n)
 
 TEST(CoreAllocFailure, DArrayCreateAtEachAllocation)
 {
-    long k = 1;
-    for (;; ++k) {
-        SCOPED_TRACE(k);
-        DArray *array = reinterpret_cast<DArray *>(1);
-        Outcome run = run_failing(k, [&] { array = DArray_create(4, 100); });
-        if (!run.refused) {
-            ASSERT_NE(array, nullptr);
-            EXPECT_EQ(run.err, "");
-            DArray_destroy(array);
-            break;
-        }
-        EXPECT_EQ(array, nullptr);
-        EXPECT_REPORTS(run.err, {out_of_memory(kArrayBody)});
-        EXPECT_EQ(run.errno_after, 0);
-        EXPECT_EQ(run.live_delta, 0);
-    }
-    EXPECT_EQ(k, 3); // the record and the slots
+    DArray *array = nullptr;
+    long total = sweep_allocations(
+        [&](long) {
+            array = reinterpret_cast<DArray *>(1);
+            array = DArray_create(4, 100);
+        },
+        [&](const RefusedRun &run) {
+            SCOPED_TRACE(run.k);
+            if (!run.refused) {
+                ASSERT_NE(array, nullptr);
+                EXPECT_EQ(run.err, "");
+                DArray_destroy(array);
+                return;
+            }
+            EXPECT_EQ(array, nullptr);
+            EXPECT_REPORTS(run.err, {out_of_memory(kArrayBody)});
+            EXPECT_EQ(run.errno_after, 0);
+            EXPECT_EQ(run.live_delta, 0);
+        });
+    EXPECT_EQ(total, 2); // the record and the slots
 }
 
 // Each growth or shrink step that fails reports, returns -1 and leaves the
@@ -156,7 +133,7 @@ TEST(CoreAllocFailure, DArrayResizeStepsLeaveTheArrayAlone)
         DArray *array = array_of(100, 5);
         ArrayState before = state(array);
         int result = 0;
-        Outcome run = run_failing(1, [&] { result = c.op(array); });
+        RefusedRun run = run_refusing(1, [&] { result = c.op(array); });
         EXPECT_TRUE(run.refused);
         EXPECT_EQ(result, -1);
         EXPECT_REPORTS(run.err, c.reports);
@@ -179,7 +156,8 @@ TEST(CoreAllocFailure, DArrayPushWhenGrowthFails)
     // The push that fills the array stores its element and leaves it full.
     DArray *array = array_of(100, 99);
     int result = 0;
-    Outcome run = run_failing(1, [&] { result = DArray_push(array, tag(99)); });
+    RefusedRun run =
+        run_refusing(1, [&] { result = DArray_push(array, tag(99)); });
     EXPECT_EQ(result, -1);
     EXPECT_REPORTS(run.err, reports);
     EXPECT_EQ(run.errno_after, 0);
@@ -196,7 +174,8 @@ TEST(CoreAllocFailure, DArrayPushWhenGrowthFails)
     DArray *full = array_of(100, 0);
     DArray_set(full, 99, tag(99));
     ArrayState before = state(full);
-    Outcome run2 = run_failing(1, [&] { result = DArray_push(full, tag(1)); });
+    RefusedRun run2 =
+        run_refusing(1, [&] { result = DArray_push(full, tag(1)); });
     EXPECT_EQ(result, -1);
     EXPECT_REPORTS(run2.err, reports);
     EXPECT_EQ(run2.live_delta, 0);
@@ -214,8 +193,8 @@ TEST(CoreAllocFailure, DArrayUnshiftWhenGrowthFails)
 
     DArray *array = array_of(3, 2);
     int result = 0;
-    Outcome run =
-        run_failing(1, [&] { result = DArray_unshift(array, tag(2)); });
+    RefusedRun run =
+        run_refusing(1, [&] { result = DArray_unshift(array, tag(2)); });
     EXPECT_EQ(result, -1);
     EXPECT_REPORTS(run.err, reports);
     EXPECT_EQ(array->end, 3);
@@ -224,8 +203,8 @@ TEST(CoreAllocFailure, DArrayUnshiftWhenGrowthFails)
 
     // Full on entry: nothing moves.
     ArrayState before = state(array);
-    Outcome run2 =
-        run_failing(1, [&] { result = DArray_unshift(array, tag(3)); });
+    RefusedRun run2 =
+        run_refusing(1, [&] { result = DArray_unshift(array, tag(3)); });
     EXPECT_EQ(result, -1);
     EXPECT_REPORTS(run2.err, reports);
     EXPECT_EQ(run2.live_delta, 0);
@@ -238,7 +217,7 @@ TEST(CoreAllocFailure, DArrayPopWhenShrinkFails)
 {
     DArray *array = array_of(400, 350);
     void *el = nullptr;
-    Outcome run = run_failing(1, [&] { el = DArray_pop(array); });
+    RefusedRun run = run_refusing(1, [&] { el = DArray_pop(array); });
     EXPECT_TRUE(run.refused);
     EXPECT_EQ(el, tag(349));
     EXPECT_REPORTS(run.err, {out_of_memory(kArrayHeader)});
@@ -255,7 +234,7 @@ TEST(CoreAllocFailure, DArrayNewGivesNullWithoutReport)
 {
     DArray *array = DArray_create(4, 10);
     void *el = tag(0);
-    Outcome run = run_failing(1, [&] { el = DArray_new(array); });
+    RefusedRun run = run_refusing(1, [&] { el = DArray_new(array); });
     EXPECT_TRUE(run.refused);
     EXPECT_EQ(el, nullptr);
     EXPECT_EQ(run.out + run.err, "");
@@ -267,7 +246,7 @@ TEST(CoreAllocFailure, DArrayNewGivesNullWithoutReport)
 TEST(CoreAllocFailure, ListCreateGivesNullSilently)
 {
     List *list = reinterpret_cast<List *>(1);
-    Outcome run = run_failing(1, [&] { list = List_create(); });
+    RefusedRun run = run_refusing(1, [&] { list = List_create(); });
     EXPECT_TRUE(run.refused);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(run.out + run.err, "");
@@ -277,7 +256,7 @@ TEST(CoreAllocFailure, ListPushAndUnshiftLeaveTheListAlone)
 {
     for (void (*op)(List *, char *) : {List_push, List_unshift}) {
         List *list = list_of(2);
-        Outcome run = run_failing(1, [&] { op(list, g_values[3]); });
+        RefusedRun run = run_refusing(1, [&] { op(list, g_values[3]); });
         EXPECT_TRUE(run.refused);
         EXPECT_REPORTS(run.err, {out_of_memory(kListBody)});
         EXPECT_EQ(run.out, "");
@@ -333,8 +312,8 @@ TEST(CoreAllocFailure, ListInsertPrevInsertsNothing)
         SCOPED_TRACE(c.name);
         List *list = list_of(2);
         ListNode *cur = c.cur == 0 ? list->first : list->last;
-        Outcome run =
-            run_failing(c.k, [&] { List_insert_prev(list, cur, c.value); });
+        RefusedRun run =
+            run_refusing(c.k, [&] { List_insert_prev(list, cur, c.value); });
         EXPECT_TRUE(run.refused);
         EXPECT_EQ(run.out, c.out);
         EXPECT_REPORTS(run.err, c.reports);
@@ -350,26 +329,30 @@ TEST(CoreAllocFailure, ListCopyAtEachAllocation)
 {
     List *source = list_of(3);
     ListNode *first = source->first;
-    long k = 1;
-    for (;; ++k) {
-        SCOPED_TRACE(k);
-        List *copy = reinterpret_cast<List *>(1);
-        Outcome run = run_failing(k, [&] { copy = List_copy(source); });
-        if (!run.refused) {
-            ASSERT_NE(copy, nullptr);
-            EXPECT_EQ(values_of(copy), values_of(source));
-            List_destroy(copy);
-            break;
-        }
-        EXPECT_EQ(copy, nullptr);
-        EXPECT_REPORTS(run.err, {out_of_memory(kListBody)});
-        EXPECT_EQ(run.errno_after, 0);
-        EXPECT_EQ(run.live_delta, 0);
-        EXPECT_EQ(source->first, first);
-        EXPECT_EQ(values_of(source),
-                  (std::vector<char *>{g_values[0], g_values[1], g_values[2]}));
-    }
-    EXPECT_EQ(k, 5); // the record and three nodes
+    List *copy = nullptr;
+    long total = sweep_allocations(
+        [&](long) {
+            copy = reinterpret_cast<List *>(1);
+            copy = List_copy(source);
+        },
+        [&](const RefusedRun &run) {
+            SCOPED_TRACE(run.k);
+            if (!run.refused) {
+                ASSERT_NE(copy, nullptr);
+                EXPECT_EQ(values_of(copy), values_of(source));
+                List_destroy(copy);
+                return;
+            }
+            EXPECT_EQ(copy, nullptr);
+            EXPECT_REPORTS(run.err, {out_of_memory(kListBody)});
+            EXPECT_EQ(run.errno_after, 0);
+            EXPECT_EQ(run.live_delta, 0);
+            EXPECT_EQ(source->first, first);
+            EXPECT_EQ(
+                values_of(source),
+                (std::vector<char *>{g_values[0], g_values[1], g_values[2]}));
+        });
+    EXPECT_EQ(total, 4); // the record and three nodes
     List_destroy(source);
 }
 
@@ -378,7 +361,7 @@ TEST(CoreAllocFailure, ListMergeAndSplitLeaveTheSourcesAlone)
     List *a = list_of(2);
     List *b = list_of(3);
     List *result = reinterpret_cast<List *>(1);
-    Outcome merge = run_failing(1, [&] { result = List_merge(a, b); });
+    RefusedRun merge = run_refusing(1, [&] { result = List_merge(a, b); });
     EXPECT_TRUE(merge.refused);
     EXPECT_EQ(result, nullptr);
     EXPECT_REPORTS(merge.err, {out_of_memory(kListBody)});
@@ -387,7 +370,7 @@ TEST(CoreAllocFailure, ListMergeAndSplitLeaveTheSourcesAlone)
     EXPECT_EQ(values_of(a).size(), 2u);
     EXPECT_EQ(values_of(b).size(), 3u);
 
-    Outcome split = run_failing(1, [&] { result = List_split(b); });
+    RefusedRun split = run_refusing(1, [&] { result = List_split(b); });
     EXPECT_TRUE(split.refused);
     EXPECT_EQ(result, nullptr);
     EXPECT_REPORTS(split.err, {out_of_memory(kListBody)});
@@ -397,13 +380,13 @@ TEST(CoreAllocFailure, ListMergeAndSplitLeaveTheSourcesAlone)
               (std::vector<char *>{g_values[0], g_values[1], g_values[2]}));
 
     // Neither needs more than the new record: the nodes move as they are.
-    Outcome merged = run_failing(2, [&] { result = List_merge(a, b); });
+    RefusedRun merged = run_refusing(2, [&] { result = List_merge(a, b); });
     EXPECT_FALSE(merged.refused);
     EXPECT_EQ(merged.live_delta, 1);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(values_of(result).size(), 5u);
     List *front = nullptr;
-    Outcome splitted = run_failing(2, [&] { front = List_split(result); });
+    RefusedRun splitted = run_refusing(2, [&] { front = List_split(result); });
     EXPECT_FALSE(splitted.refused);
     EXPECT_EQ(splitted.live_delta, 1);
     ASSERT_NE(front, nullptr);

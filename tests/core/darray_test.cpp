@@ -5,19 +5,20 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "containers.h"
 #include "report_match.h"
 #include "vesk/darray.h"
 
 using vesk_test::capture_output;
 using vesk_test::error_report;
+using vesk_test::Owned;
+using vesk_test::tag;
 
 namespace {
 
@@ -27,26 +28,12 @@ const char *const kHeader = "src/vesk/darray.h";
 // errno set before an operation that should clear it (or leave it).
 const int kStale = EDOM;
 
-struct ArrayDeleter {
-    void operator()(DArray *array) const
-    {
-        DArray_destroy(array);
-    }
-};
-using ArrayPtr = std::unique_ptr<DArray, ArrayDeleter>;
-
-ArrayPtr make_array(size_t element_size, size_t initial_max)
+Owned<DArray> make_array(size_t element_size, size_t initial_max)
 {
-    ArrayPtr array(DArray_create(element_size, initial_max));
+    Owned<DArray> array(DArray_create(element_size, initial_max));
     if (!array)
         ADD_FAILURE() << "DArray_create failed";
     return array;
-}
-
-// Distinct non-null pointers that are never dereferenced.
-void *tag(int i)
-{
-    return reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000 + 8 * i));
 }
 
 // Slots end .. max-1 are null.
@@ -63,7 +50,7 @@ bool tail_is_null(const DArray *array)
 
 TEST(CoreDArray, CreateSetsEveryField)
 {
-    ArrayPtr array = make_array(4, 100);
+    Owned<DArray> array = make_array(4, 100);
     ASSERT_TRUE(array);
     EXPECT_EQ(array->end, 0);
     EXPECT_EQ(array->max, 100);
@@ -106,7 +93,7 @@ TEST(CoreDArray, PushGrowsWhenEndReachesMax)
     for (Case c : {Case{100, 99, 100}, Case{100, 100, 400}, Case{1, 1, 301},
                    Case{100, 399, 400}, Case{100, 400, 700}}) {
         SCOPED_TRACE(testing::Message() << c.initial_max << " " << c.pushes);
-        ArrayPtr array = make_array(0, c.initial_max);
+        Owned<DArray> array = make_array(0, c.initial_max);
         ASSERT_TRUE(array);
         for (int i = 0; i < c.pushes; i++) {
             ASSERT_EQ(DArray_push(array.get(), tag(i)), 0);
@@ -122,7 +109,7 @@ TEST(CoreDArray, PushGrowsWhenEndReachesMax)
 
 TEST(CoreDArray, ExpandAndContract)
 {
-    ArrayPtr array = make_array(4, 100);
+    Owned<DArray> array = make_array(4, 100);
     ASSERT_TRUE(array);
     DArray_set(array.get(), 1, tag(1));
     ASSERT_EQ(array->end, 2);
@@ -136,13 +123,13 @@ TEST(CoreDArray, ExpandAndContract)
     EXPECT_EQ(array->contents[1], tag(1));
 
     // A small array grows to the floor; a large one shrinks to end + 1.
-    ArrayPtr small = make_array(0, 100);
+    Owned<DArray> small = make_array(0, 100);
     ASSERT_TRUE(small);
     EXPECT_EQ(DArray_contract(small.get()), 0);
     EXPECT_EQ(small->max, 301);
     EXPECT_TRUE(tail_is_null(small.get()));
 
-    ArrayPtr large = make_array(0, 1000);
+    Owned<DArray> large = make_array(0, 1000);
     ASSERT_TRUE(large);
     for (int i = 0; i < 500; i++)
         DArray_push(large.get(), tag(i));
@@ -153,7 +140,7 @@ TEST(CoreDArray, ExpandAndContract)
 
 TEST(CoreDArray, ThousandUnshiftsGrowAt301And601And901)
 {
-    ArrayPtr array = make_array(0, 301);
+    Owned<DArray> array = make_array(0, 301);
     ASSERT_TRUE(array);
     DArray_push(array.get(), tag(-2));
     DArray_push(array.get(), tag(-1));
@@ -177,7 +164,7 @@ TEST(CoreDArray, ThousandUnshiftsGrowAt301And601And901)
 
 TEST(CoreDArray, UnshiftIntoEmptyAndFullArrays)
 {
-    ArrayPtr array = make_array(0, 2);
+    Owned<DArray> array = make_array(0, 2);
     ASSERT_TRUE(array);
     EXPECT_EQ(DArray_unshift(array.get(), tag(0)), 0);
     EXPECT_EQ(array->end, 1);
@@ -198,7 +185,7 @@ TEST(CoreDArray, UnshiftIntoEmptyAndFullArrays)
 // end stays at or below 300 or on a multiple of 300.
 TEST(CoreDArray, PushThenPopThousandContractsTo302)
 {
-    ArrayPtr array = make_array(0, 1201);
+    Owned<DArray> array = make_array(0, 1201);
     ASSERT_TRUE(array);
     for (int i = 0; i < 1000; i++)
         DArray_push(array.get(), tag(i));
@@ -227,7 +214,7 @@ TEST(CoreDArray, PushThenPopThousandContractsTo302)
 
 TEST(CoreDArray, PopOfANullSlotGivesNullWithoutReport)
 {
-    ArrayPtr array = make_array(0, 10);
+    Owned<DArray> array = make_array(0, 10);
     ASSERT_TRUE(array);
     DArray_set(array.get(), 2, tag(2));
     void *first = tag(0), *second = tag(0);
@@ -278,6 +265,8 @@ TEST(CoreDArray, MisuseReportsAndLeavesTheArrayAlone)
          }},
         {"new of 0 size", kHeader, "Can't use DArray_new on 0 size darrays.",
          [](DArray *a) {
+             // A refused DArray_new allocates nothing.
+             // cppcheck-suppress leakReturnValNotUsed
              return DArray_new(a) == nullptr;
          }},
         {"resize to 0", kHeader, "The newsize must be > 0.",
@@ -291,7 +280,7 @@ TEST(CoreDArray, MisuseReportsAndLeavesTheArrayAlone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ArrayPtr array = make_array(0, 10);
+        Owned<DArray> array = make_array(0, 10);
         ASSERT_TRUE(array);
         void **contents = array->contents;
         bool failed = false;
@@ -317,7 +306,7 @@ TEST(CoreDArray, MisuseReportsAndLeavesTheArrayAlone)
 // step reports the size it tried, with errno already cleared.
 TEST(CoreDArray, ExpandPast32BitsReportsTwiceAndLeavesTheArrayAlone)
 {
-    ArrayPtr array = make_array(0, 10);
+    Owned<DArray> array = make_array(0, 10);
     ASSERT_TRUE(array);
     const int real_max = array->max;
     // Only max is consulted before the size check fails; no slot is touched.
@@ -353,7 +342,7 @@ TEST(CoreDArray, ExpandPast32BitsReportsTwiceAndLeavesTheArrayAlone)
 
 TEST(CoreDArray, SetAndGetAtTheEdges)
 {
-    ArrayPtr array = make_array(0, 10);
+    Owned<DArray> array = make_array(0, 10);
     ASSERT_TRUE(array);
     DArray_set(array.get(), 0, tag(0));
     DArray_set(array.get(), 1, tag(1));
@@ -385,7 +374,7 @@ TEST(CoreDArray, SetAndGetAtTheEdges)
 
 TEST(CoreDArray, RemoveTakesThePointerAndKeepsEnd)
 {
-    ArrayPtr array = make_array(0, 10);
+    Owned<DArray> array = make_array(0, 10);
     ASSERT_TRUE(array);
     DArray_push(array.get(), tag(0));
     DArray_push(array.get(), tag(1));
@@ -400,7 +389,7 @@ TEST(CoreDArray, RemoveTakesThePointerAndKeepsEnd)
 
 TEST(CoreDArray, NewMakesAZeroedElementThatIsNotStored)
 {
-    ArrayPtr array = make_array(4, 10);
+    Owned<DArray> array = make_array(4, 10);
     ASSERT_TRUE(array);
     unsigned char *el = static_cast<unsigned char *>(DArray_new(array.get()));
     ASSERT_NE(el, nullptr);
@@ -409,7 +398,7 @@ TEST(CoreDArray, NewMakesAZeroedElementThatIsNotStored)
     EXPECT_TRUE(tail_is_null(array.get()));
     free(el);
 
-    ArrayPtr wide = make_array(4096, 1);
+    Owned<DArray> wide = make_array(4096, 1);
     ASSERT_TRUE(wide);
     std::vector<unsigned char> zeros(4096, 0);
     void *block = DArray_new(wide.get());
@@ -420,7 +409,7 @@ TEST(CoreDArray, NewMakesAZeroedElementThatIsNotStored)
 
 TEST(CoreDArray, ResizeNullsAddedSlotsAndKeepsTheLowerOnes)
 {
-    ArrayPtr array = make_array(0, 10);
+    Owned<DArray> array = make_array(0, 10);
     ASSERT_TRUE(array);
     for (int i = 0; i < 9; i++)
         DArray_push(array.get(), tag(i));
@@ -442,11 +431,12 @@ TEST(CoreDArray, ResizeNullsAddedSlotsAndKeepsTheLowerOnes)
 // twice; an array of element size 0 owns nothing and keeps its pointers.
 TEST(CoreDArray, ClearReleasesOwnedElementsOnce)
 {
-    ArrayPtr owning = make_array(sizeof(int), 10);
+    Owned<DArray> owning = make_array(sizeof(int), 10);
     ASSERT_TRUE(owning);
     for (int i = 0; i < 3; i++) {
         int *el = static_cast<int *>(DArray_new(owning.get()));
-        ASSERT_NE(el, nullptr);
+        // The analyzer does not see that a failed ASSERT_NE means el is null.
+        ASSERT_NE(el, nullptr); // NOLINT(clang-analyzer-unix.Malloc)
         *el = i;
         DArray_push(owning.get(), el);
     }
@@ -460,7 +450,7 @@ TEST(CoreDArray, ClearReleasesOwnedElementsOnce)
     EXPECT_EQ(owning->end, 0);
 
     int values[3] = {1, 2, 3};
-    ArrayPtr borrowing = make_array(0, 10);
+    Owned<DArray> borrowing = make_array(0, 10);
     ASSERT_TRUE(borrowing);
     for (int &v : values)
         DArray_push(borrowing.get(), &v);

@@ -36,7 +36,7 @@ int run_lines[2];
 const char *case_pass()
 {
     calls[0]++;
-    SUITE_ASSERT(1 == 1, "never");
+    SUITE_ASSERT(calls[0] > 0, "never");
     return NULL;
 }
 

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "capture.h"
+#include "containers.h"
 #include "list_check.h"
 #include "report_match.h"
 #include "vesk/list.h"
 
 using vesk_test::capture_output;
 using vesk_test::error_report;
+using vesk_test::node_at;
+using vesk_test::Owned;
 
 namespace {
 
@@ -39,11 +42,8 @@ testing::AssertionResult well_formed(const List *list, Values *values = nullptr)
     const std::string fault = vesk_test::list_link_fault(list);
     if (!fault.empty())
         return testing::AssertionFailure() << fault;
-    if (values) {
-        values->clear();
-        for (const ListNode *n = list->first; n != nullptr; n = n->next)
-            values->push_back(n->value);
-    }
+    if (values)
+        *values = vesk_test::list_values(list);
     return testing::AssertionSuccess();
 }
 
@@ -62,68 +62,58 @@ List *make_list(const Values &values)
     return list;
 }
 
-ListNode *node_at(List *list, int i)
-{
-    ListNode *n = list->first;
-    while (i-- > 0)
-        n = n->next;
-    return n;
-}
-
 } // namespace
 
 TEST(CoreList, NewListIsEmptyAndPrintsSo)
 {
-    List *list = List_create();
-    ASSERT_NE(list, nullptr);
+    Owned<List> list(List_create());
+    ASSERT_NE(list.get(), nullptr);
     EXPECT_EQ(list->count, 0);
     EXPECT_EQ(list->first, nullptr);
     EXPECT_EQ(list->last, nullptr);
-    EXPECT_EQ(List_count(list), 0);
-    auto [out, err] = capture_output([&] { List_print(list); });
+    EXPECT_EQ(List_count(list.get()), 0);
+    auto [out, err] = capture_output([&] { List_print(list.get()); });
     EXPECT_EQ(out, "list is empty!\n");
     EXPECT_EQ(err, "");
-    List_destroy(list);
 }
 
 TEST(CoreList, PushPopShiftUnshiftOrders)
 {
-    List *list = make_list({v(0), v(1), v(2)});
-    EXPECT_EQ(contents(list), (Values{v(0), v(1), v(2)}));
-    EXPECT_EQ(List_count(list), 3);
+    Owned<List> list(make_list({v(0), v(1), v(2)}));
+    EXPECT_EQ(contents(list.get()), (Values{v(0), v(1), v(2)}));
+    EXPECT_EQ(List_count(list.get()), 3);
     Values popped;
     for (int i = 0; i < 3; i++) {
-        popped.push_back(List_pop(list));
-        EXPECT_TRUE(well_formed(list));
+        popped.push_back(List_pop(list.get()));
+        EXPECT_TRUE(well_formed(list.get()));
     }
     EXPECT_EQ(popped, (Values{v(2), v(1), v(0)}));
 
     // Empty: null, silently, and the list stays usable.
     char *extra_pop = v(7), *extra_shift = v(7);
     auto [out, err] = capture_output([&] {
-        extra_pop = List_pop(list);
-        extra_shift = List_shift(list);
+        extra_pop = List_pop(list.get());
+        extra_shift = List_shift(list.get());
     });
     EXPECT_EQ(extra_pop, nullptr);
     EXPECT_EQ(extra_shift, nullptr);
     EXPECT_EQ(out + err, "");
 
     for (int i = 0; i < 3; i++)
-        List_push(list, v(i));
+        List_push(list.get(), v(i));
     Values shifted;
     for (int i = 0; i < 3; i++) {
-        shifted.push_back(List_shift(list));
-        EXPECT_TRUE(well_formed(list));
+        shifted.push_back(List_shift(list.get()));
+        EXPECT_TRUE(well_formed(list.get()));
     }
     EXPECT_EQ(shifted, (Values{v(0), v(1), v(2)}));
 
     for (int i = 0; i < 3; i++)
-        List_unshift(list, v(i));
-    EXPECT_EQ(contents(list), (Values{v(2), v(1), v(0)}));
-    List_push(list, v(3));
-    List_unshift(list, v(4));
-    EXPECT_EQ(contents(list), (Values{v(4), v(2), v(1), v(0), v(3)}));
-    List_destroy(list);
+        List_unshift(list.get(), v(i));
+    EXPECT_EQ(contents(list.get()), (Values{v(2), v(1), v(0)}));
+    List_push(list.get(), v(3));
+    List_unshift(list.get(), v(4));
+    EXPECT_EQ(contents(list.get()), (Values{v(4), v(2), v(1), v(0), v(3)}));
 }
 
 TEST(CoreList, RemoveRelinksNeighbours)
@@ -135,15 +125,14 @@ TEST(CoreList, RemoveRelinksNeighbours)
     for (Case c : {Case{0, {v(1), v(2), v(3)}}, Case{1, {v(0), v(2), v(3)}},
                    Case{2, {v(0), v(1), v(3)}}, Case{3, {v(0), v(1), v(2)}}}) {
         SCOPED_TRACE(c.index);
-        List *list = make_list({v(0), v(1), v(2), v(3)});
-        EXPECT_EQ(List_remove(list, node_at(list, c.index)), v(c.index));
-        EXPECT_EQ(contents(list), c.left);
-        List_destroy(list);
+        Owned<List> list(make_list({v(0), v(1), v(2), v(3)}));
+        EXPECT_EQ(List_remove(list.get(), node_at(list.get(), c.index)),
+                  v(c.index));
+        EXPECT_EQ(contents(list.get()), c.left);
     }
-    List *single = make_list({v(0)});
-    EXPECT_EQ(List_remove(single, single->first), v(0));
-    EXPECT_EQ(contents(single), Values{});
-    List_destroy(single);
+    Owned<List> single(make_list({v(0)}));
+    EXPECT_EQ(List_remove(single.get(), single->first), v(0));
+    EXPECT_EQ(contents(single.get()), Values{});
 }
 
 // The reports of a null or empty list, with errno cleared after each, and
@@ -240,12 +229,12 @@ TEST(CoreList, ReportsOfMisuse)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        List *empty = List_create();
+        Owned<List> empty(List_create());
         bool failed = false;
         int errno_after = -1;
         auto [out, err] = capture_output([&] {
             errno = kStale;
-            failed = c.op(empty);
+            failed = c.op(empty.get());
             errno_after = errno;
         });
         std::vector<vesk_test::Report> expected;
@@ -258,46 +247,43 @@ TEST(CoreList, ReportsOfMisuse)
         EXPECT_REPORTS(err, expected);
         EXPECT_EQ(out, "");
         EXPECT_EQ(errno_after, 0);
-        EXPECT_EQ(contents(empty), Values{});
-        List_destroy(empty);
+        EXPECT_EQ(contents(empty.get()), Values{});
     }
 }
 
 TEST(CoreList, RemoveOfANullNodeAndOfOneValueLists)
 {
-    List *list = make_list({v(0), v(1)});
+    Owned<List> list(make_list({v(0), v(1)}));
     char *result = v(7);
     auto [out, err] = capture_output([&] {
         errno = kStale;
-        result = List_remove(list, nullptr);
+        result = List_remove(list.get(), nullptr);
     });
     EXPECT_EQ(result, nullptr);
     EXPECT_REPORTS(err, {error_report(kBody, std::strerror(kStale),
                                       "node can't be NULL")});
     EXPECT_EQ(errno, 0);
-    EXPECT_EQ(contents(list), (Values{v(0), v(1)}));
-    List_destroy(list);
+    EXPECT_EQ(contents(list.get()), (Values{v(0), v(1)}));
 
     // Splitting one value is refused and leaves it where it is.
-    List *one = make_list({v(0)});
+    Owned<List> one(make_list({v(0)}));
     List *made = reinterpret_cast<List *>(1);
-    auto [out1, err1] = capture_output([&] { made = List_split(one); });
+    auto [out1, err1] = capture_output([&] { made = List_split(one.get()); });
     EXPECT_EQ(made, nullptr);
     EXPECT_REPORTS(err1, {error_report(kBody, "None", "list length <=1")});
-    EXPECT_EQ(contents(one), Values{v(0)});
+    EXPECT_EQ(contents(one.get()), Values{v(0)});
 
     // Merging a one-value list with an empty one is refused; both untouched.
-    List *empty = List_create();
+    Owned<List> empty(List_create());
     made = reinterpret_cast<List *>(1);
-    auto [out2, err2] = capture_output([&] { made = List_merge(one, empty); });
+    auto [out2, err2] =
+        capture_output([&] { made = List_merge(one.get(), empty.get()); });
     EXPECT_EQ(made, nullptr);
     EXPECT_REPORTS(
         err2, {error_report(kBody, "None",
                             "one or both of the lists don't have a node")});
-    EXPECT_EQ(contents(one), Values{v(0)});
-    EXPECT_EQ(contents(empty), Values{});
-    List_destroy(one);
-    List_destroy(empty);
+    EXPECT_EQ(contents(one.get()), Values{v(0)});
+    EXPECT_EQ(contents(empty.get()), Values{});
 }
 
 // Links that contradict the ends are reported after the end has moved; the
@@ -366,17 +352,16 @@ TEST(CoreList, InsertPrev)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        List *list = make_list(c.before);
-        ListNode *cur = c.cur < 0 ? nullptr : node_at(list, c.cur);
+        Owned<List> list(make_list(c.before));
+        ListNode *cur = c.cur < 0 ? nullptr : node_at(list.get(), c.cur);
         auto [out, err] = capture_output([&] {
             errno = kStale;
-            List_insert_prev(list, cur, c.value);
+            List_insert_prev(list.get(), cur, c.value);
         });
         EXPECT_EQ(out, c.out);
         EXPECT_EQ(err, "");
         EXPECT_EQ(errno, kStale);
-        EXPECT_EQ(contents(list), c.after);
-        List_destroy(list);
+        EXPECT_EQ(contents(list.get()), c.after);
     }
 
     auto [out, err] =
@@ -388,25 +373,24 @@ TEST(CoreList, InsertPrev)
 TEST(CoreList, ClearForgetsValuesAndValueFreeReleasesThem)
 {
     // Owned values: freed by List_value_free, then the nodes by List_destroy.
-    List *owned = List_create();
+    Owned<List> owned(List_create());
     for (int i = 0; i < 3; i++) {
         char *s = static_cast<char *>(malloc(4));
-        ASSERT_NE(s, nullptr);
+        // The analyzer does not see that a failed ASSERT_NE means s is null.
+        ASSERT_NE(s, nullptr); // NOLINT(clang-analyzer-unix.Malloc)
         std::strcpy(s, "own");
-        List_push(owned, s);
+        List_push(owned.get(), s);
     }
-    auto [out, err] = capture_output([&] { List_value_free(owned); });
+    auto [out, err] = capture_output([&] { List_value_free(owned.get()); });
     EXPECT_EQ(out + err, "");
     EXPECT_EQ(owned->count, 3);
-    List_destroy(owned);
 
     // After List_clear every value is null, so List_value_free frees nothing
     // (the literals would crash free).
-    List *literals = make_list({v(0), v(1)});
-    List_clear(literals);
-    EXPECT_EQ(contents(literals), (Values{nullptr, nullptr}));
-    List_value_free(literals);
-    List_destroy(literals);
+    Owned<List> literals(make_list({v(0), v(1)}));
+    List_clear(literals.get());
+    EXPECT_EQ(contents(literals.get()), (Values{nullptr, nullptr}));
+    List_value_free(literals.get());
 
     List *again = make_list({v(0), v(1), v(2)});
     auto [out2, err2] = capture_output([&] { List_clear_destroy(again); });
@@ -434,39 +418,37 @@ TEST(CoreList, SplitKeepsTheBackHalf)
         Values all;
         for (int i = 0; i < c.n; i++)
             all.push_back(v(i));
-        List *list = make_list(all);
-        List *front = nullptr;
-        auto [out, err] = capture_output([&] { front = List_split(list); });
+        Owned<List> list(make_list(all));
+        Owned<List> front;
+        auto [out, err] =
+            capture_output([&] { front.reset(List_split(list.get())); });
         EXPECT_EQ(out + err, "");
         ASSERT_NE(front, nullptr);
-        EXPECT_EQ(contents(front), Values(all.begin(), all.begin() + c.front));
-        EXPECT_EQ(contents(list), Values(all.begin() + c.front, all.end()));
-        List_destroy(front);
-        List_destroy(list);
+        EXPECT_EQ(contents(front.get()),
+                  Values(all.begin(), all.begin() + c.front));
+        EXPECT_EQ(contents(list.get()),
+                  Values(all.begin() + c.front, all.end()));
     }
 }
 
 TEST(CoreList, ReverseInPlace)
 {
-    List *list = make_list({v(0), v(1), v(2)});
-    EXPECT_EQ(List_reverse(list), list);
-    EXPECT_EQ(contents(list), (Values{v(2), v(1), v(0)}));
-    EXPECT_EQ(List_pop(list), v(0));
-    List_push(list, v(3));
-    EXPECT_EQ(contents(list), (Values{v(2), v(1), v(3)}));
-    List_destroy(list);
+    Owned<List> list(make_list({v(0), v(1), v(2)}));
+    EXPECT_EQ(List_reverse(list.get()), list.get());
+    EXPECT_EQ(contents(list.get()), (Values{v(2), v(1), v(0)}));
+    EXPECT_EQ(List_pop(list.get()), v(0));
+    List_push(list.get(), v(3));
+    EXPECT_EQ(contents(list.get()), (Values{v(2), v(1), v(3)}));
 
-    List *one = make_list({v(0)});
-    List *empty = List_create();
+    Owned<List> one(make_list({v(0)}));
+    Owned<List> empty(List_create());
     auto [out, err] = capture_output([&] {
-        EXPECT_EQ(List_reverse(one), one);
-        EXPECT_EQ(List_reverse(empty), empty);
+        EXPECT_EQ(List_reverse(one.get()), one.get());
+        EXPECT_EQ(List_reverse(empty.get()), empty.get());
     });
     EXPECT_EQ(out + err, "");
-    EXPECT_EQ(contents(one), Values{v(0)});
-    EXPECT_EQ(contents(empty), Values{});
-    List_destroy(one);
-    List_destroy(empty);
+    EXPECT_EQ(contents(one.get()), Values{v(0)});
+    EXPECT_EQ(contents(empty.get()), Values{});
 
     List *result = reinterpret_cast<List *>(1);
     auto [out2, err2] = capture_output([&] {
@@ -481,25 +463,21 @@ TEST(CoreList, ReverseInPlace)
 
 TEST(CoreList, CopySharesValuesButNotNodes)
 {
-    List *source = make_list({v(0), v(1), v(2)});
-    List *copy = List_copy(source);
-    ASSERT_NE(copy, nullptr);
+    Owned<List> source(make_list({v(0), v(1), v(2)}));
+    Owned<List> copy(List_copy(source.get()));
+    ASSERT_NE(copy.get(), nullptr);
     EXPECT_NE(copy, source);
-    EXPECT_EQ(contents(copy), (Values{v(0), v(1), v(2)}));
+    EXPECT_EQ(contents(copy.get()), (Values{v(0), v(1), v(2)}));
     EXPECT_NE(copy->first, source->first);
-    List_reverse(copy);
-    List_pop(copy);
-    EXPECT_EQ(contents(source), (Values{v(0), v(1), v(2)}));
-    List_destroy(copy);
-    List_destroy(source);
+    List_reverse(copy.get());
+    List_pop(copy.get());
+    EXPECT_EQ(contents(source.get()), (Values{v(0), v(1), v(2)}));
 
-    List *empty = List_create();
-    List *empty_copy = List_copy(empty);
-    ASSERT_NE(empty_copy, nullptr);
+    Owned<List> empty(List_create());
+    Owned<List> empty_copy(List_copy(empty.get()));
+    ASSERT_NE(empty_copy.get(), nullptr);
     EXPECT_NE(empty_copy, empty);
-    EXPECT_EQ(contents(empty_copy), Values{});
-    List_destroy(empty_copy);
-    List_destroy(empty);
+    EXPECT_EQ(contents(empty_copy.get()), Values{});
 
     List *result = reinterpret_cast<List *>(1);
     auto [out, err] = capture_output([&] { result = List_copy(nullptr); });
@@ -531,34 +509,31 @@ TEST(CoreList, MergeByHeadAddress)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        List *a = make_list(c.a);
-        List *b = make_list(c.b);
-        List *merged = nullptr;
-        auto [out, err] = capture_output([&] { merged = List_merge(a, b); });
+        Owned<List> a(make_list(c.a));
+        Owned<List> b(make_list(c.b));
+        Owned<List> merged;
+        auto [out, err] =
+            capture_output([&] { merged.reset(List_merge(a.get(), b.get())); });
         EXPECT_EQ(out + err, "");
         ASSERT_NE(merged, nullptr);
-        EXPECT_EQ(contents(merged), c.merged);
-        EXPECT_EQ(contents(a), Values{});
-        EXPECT_EQ(contents(b), Values{});
+        EXPECT_EQ(contents(merged.get()), c.merged);
+        EXPECT_EQ(contents(a.get()), Values{});
+        EXPECT_EQ(contents(b.get()), Values{});
         // The emptied inputs are still usable lists.
-        List_push(a, v(7));
-        EXPECT_EQ(contents(a), Values{v(7)});
-        List_destroy(merged);
-        List_destroy(a);
-        List_destroy(b);
+        List_push(a.get(), v(7));
+        EXPECT_EQ(contents(a.get()), Values{v(7)});
     }
 }
 
 TEST(CoreList, PrintNumbersFromZero)
 {
     char one[] = "one", two[] = "two";
-    List *list = List_create();
-    List_push(list, one);
-    List_push(list, two);
-    auto [out, err] = capture_output([&] { List_print(list); });
+    Owned<List> list(List_create());
+    List_push(list.get(), one);
+    List_push(list.get(), two);
+    auto [out, err] = capture_output([&] { List_print(list.get()); });
     EXPECT_EQ(out, "value [0] is one\nvalue [1] is two\n");
     EXPECT_EQ(err, "");
-    List_destroy(list);
 
     auto [out2, err2] = capture_output([] { List_print(nullptr); });
     EXPECT_EQ(out2, "list is NULL!\n");
@@ -568,17 +543,15 @@ TEST(CoreList, PrintNumbersFromZero)
 // Reversal keeps the prev chain right, so popping and destroying work.
 TEST(CoreList, LongListSurvivesReverseAndSplit)
 {
-    List *list = List_create();
+    Owned<List> list(List_create());
     for (int i = 0; i < 1000; i++)
-        List_push(list, v(i % 8));
-    List_reverse(list);
-    EXPECT_TRUE(well_formed(list));
-    List *front = List_split(list);
-    ASSERT_NE(front, nullptr);
+        List_push(list.get(), v(i % 8));
+    List_reverse(list.get());
+    EXPECT_TRUE(well_formed(list.get()));
+    Owned<List> front(List_split(list.get()));
+    ASSERT_NE(front.get(), nullptr);
     EXPECT_EQ(front->count, 500);
     EXPECT_EQ(list->count, 500);
-    EXPECT_TRUE(well_formed(front));
+    EXPECT_TRUE(well_formed(front.get()));
     EXPECT_EQ(front->first->value, v(999 % 8));
-    List_destroy(front);
-    List_destroy(list);
 }

@@ -61,7 +61,7 @@ void model_pop(Model &m)
     m.end--;
     const int rate = DARRAY_DEFAULT_EXPAND_RATE;
     if (m.end > rate && m.end % rate != 0)
-        m.slots.resize(static_cast<size_t>(std::max(m.end, rate) + 1), nullptr);
+        m.slots.resize(static_cast<size_t>(std::max(m.end, rate)) + 1, nullptr);
 }
 
 // The arrays of one run: a, checked against its model, and owned, which
@@ -177,7 +177,7 @@ void contract(State &s, uint8_t, fuzz::Bytes &)
 {
     FUZZ_CHECK(DArray_contract(s.a) == 0, "contract failed");
     s.m.slots.resize(
-        static_cast<size_t>(std::max(s.m.end, DARRAY_DEFAULT_EXPAND_RATE) + 1),
+        static_cast<size_t>(std::max(s.m.end, DARRAY_DEFAULT_EXPAND_RATE)) + 1,
         nullptr);
     check_same(s.a, s.m, "contract");
 }
@@ -187,11 +187,11 @@ void resize(State &s, uint8_t, fuzz::Bytes &in)
 {
     Model &m = s.m;
     const int b = in.byte();
-    const int size = b < 8 ? -b : m.end + 1 + (b - 8);
-    int rc = DArray_resize(s.a, static_cast<size_t>(size));
-    if (size > 0) {
+    const int new_max = b < 8 ? -b : m.end + 1 + (b - 8);
+    int rc = DArray_resize(s.a, static_cast<size_t>(new_max));
+    if (new_max > 0) {
         FUZZ_CHECK(rc == 0, "resize failed");
-        m.slots.resize(static_cast<size_t>(size), nullptr);
+        m.slots.resize(static_cast<size_t>(new_max), nullptr);
     } else {
         FUZZ_CHECK(rc == -1, "a size not above 0 was accepted");
     }

@@ -24,9 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "containers.h"
 #include "fuzz_target.h"
 #include "vesk/list.h"
 #include "vesk/list_sorting.h"
+
+using vesk_test::compare_strings;
+using vesk_test::node_at;
 
 namespace {
 
@@ -36,10 +40,9 @@ constexpr size_t kMaxLength = 256;
 constexpr size_t kMaxSorted = 200;
 char g_pool[kPool][LIST_MERGE_SLOT];
 
-int by_string(const void *a, const void *b)
+bool value_less(const char *a, const char *b)
 {
-    return std::strcmp(static_cast<const char *>(a),
-                       static_cast<const char *>(b));
+    return std::strcmp(a, b) < 0;
 }
 
 bool text_less(const std::string &a, const std::string &b)
@@ -90,14 +93,6 @@ bool shares_buffers(Model m)
 {
     std::sort(m.begin(), m.end());
     return std::adjacent_find(m.begin(), m.end()) != m.end();
-}
-
-ListNode *node_at(List *list, size_t i)
-{
-    ListNode *n = list->first;
-    while (i-- > 0)
-        n = n->next;
-    return n;
 }
 
 // True when err is exactly one error report of file per message, in order.
@@ -305,7 +300,7 @@ const char *insert_sorted(Step &st)
     char *v = st.s.new_value(st.in.byte(), m.size());
     if (v == nullptr)
         return nullptr;
-    List_insert_sorted(st.list(), v, LIST_MERGE_SLOT, by_string);
+    List_insert_sorted(st.list(), v, LIST_MERGE_SLOT, compare_strings);
     auto at = std::find_if(m.begin(), m.end(),
                            [&](char *x) { return std::strcmp(x, v) > 0; });
     m.insert(at, v);
@@ -318,7 +313,8 @@ const char *bubble_sort(Step &st)
     Model &m = st.model();
     if (m.size() > kMaxSorted)
         return nullptr;
-    FUZZ_CHECK(List_bubble_sort(st.list(), by_string) == 0, "bubble sort");
+    FUZZ_CHECK(List_bubble_sort(st.list(), compare_strings) == 0,
+               "bubble sort");
     std::stable_sort(m.begin(), m.end(),
                      [](char *a, char *b) { return std::strcmp(a, b) < 0; });
     return "bubble sort";
@@ -330,15 +326,11 @@ const char *merge_sort(Step &st)
     Model &m = st.model();
     if (m.size() > kMaxSorted)
         return nullptr;
-    FUZZ_CHECK(List_merge_sort(st.list(), by_string) == st.list(),
+    FUZZ_CHECK(List_merge_sort(st.list(), compare_strings) == st.list(),
                "merge sort");
-    Model got;
-    for (ListNode *n = st.list()->first; n != nullptr; n = n->next)
-        got.push_back(n->value);
-    FUZZ_CHECK(
-        std::is_sorted(got.begin(), got.end(),
-                       [](char *a, char *b) { return std::strcmp(a, b) < 0; }),
-        "merge sort left disorder");
+    Model got = vesk_test::list_values(st.list());
+    FUZZ_CHECK(std::is_sorted(got.begin(), got.end(), value_less),
+               "merge sort left disorder");
     Model a = got, b = m;
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
@@ -348,15 +340,17 @@ const char *merge_sort(Step &st)
 }
 
 // Bottom-up merge sort: stable; the strings move, the pointers stay.
+// The step table fixes the signature, though this step only reads st.
+// cppcheck-suppress constParameterCallback
 const char *merge_sort2(Step &st)
 {
-    Model &m = st.model();
+    const Model &m = st.model();
     if (shares_buffers(m))
         return nullptr;
     const std::vector<std::string> before = texts(m);
     std::vector<std::string> expected = before;
     std::stable_sort(expected.begin(), expected.end(), text_less);
-    FUZZ_CHECK(List_merge_sort2(st.list(), by_string) == st.list(),
+    FUZZ_CHECK(List_merge_sort2(st.list(), compare_strings) == st.list(),
                "merge sort 2");
     FUZZ_CHECK(texts(m) == expected, "merge sort 2 gave " + joined(texts(m)) +
                                          " for " + joined(before));
@@ -412,7 +406,9 @@ const char *end_list(Step &st)
 void merge2_at(Step &st, fuzz::Streams &out)
 {
     const Model &m = st.model();
-    const int lo = static_cast<int8_t>(st.in.byte());
+    // The byte read as a signed one: -128 to 127.
+    const int b = st.in.byte();
+    const int lo = b < 128 ? b : b - 256;
     const int mid = lo - 2 + st.in.byte() % 40;
     const int hi = mid - 2 + st.in.byte() % 40;
     std::unique_ptr<char[][LIST_MERGE_SLOT]> aux(
@@ -436,7 +432,7 @@ void merge2_at(Step &st, fuzz::Streams &out)
         std::copy(merged.begin(), merged.end(), expected.begin() + lo);
     }
     merge2(st.list(), aux.get(), hi + 1, LIST_MERGE_SLOT, lo, mid, hi,
-           by_string);
+           compare_strings);
     out.finish();
     FUZZ_CHECK(out.out() == line, "merge2 wrote " + out.out());
     FUZZ_CHECK(texts(m) == expected,
@@ -518,25 +514,25 @@ Refusal refuse(int which_call, List *list, char *value)
         r.reports = {list_null};
         break;
     case 10:
-        List_insert_sorted(nullptr, value, LIST_MERGE_SLOT, by_string);
-        List_insert_sorted(list, value, 1, by_string);
+        List_insert_sorted(nullptr, value, LIST_MERGE_SLOT, compare_strings);
+        List_insert_sorted(list, value, 1, compare_strings);
         r.out = "List_insert_sorted: list is NULL!\n"
                 "List_insert_sorted: string is too small!\n";
         break;
     case 11:
-        r.result_ok = List_bubble_sort(nullptr, by_string) == 0 &&
-                      List_merge_sort2(nullptr, by_string) == nullptr &&
-                      Split(nullptr, empty, other, by_string) == -1 &&
-                      Merge(list, nullptr, other, by_string) == -1;
+        r.result_ok = List_bubble_sort(nullptr, compare_strings) == 0 &&
+                      List_merge_sort2(nullptr, compare_strings) == nullptr &&
+                      Split(nullptr, empty, other, compare_strings) == -1 &&
+                      Merge(list, nullptr, other, compare_strings) == -1;
         r.out = std::string(split_null) + split_null;
         break;
     case 12: // work lists that already hold values
         List_push(other, value);
-        r.result_ok = Split(list, empty, other, by_string) == -1;
+        r.result_ok = Split(list, empty, other, compare_strings) == -1;
         r.out = "error! list1 or list2 is not empty\n";
         break;
     case 13:
-        merge2(nullptr, nullptr, 0, 0, 0, 0, 0, by_string);
+        merge2(nullptr, nullptr, 0, 0, 0, 0, 0, compare_strings);
         r.out = "merge2 error: a is NULL!\n";
         break;
     case 14: { // a value that does not fit a slot, and a null value
@@ -546,11 +542,11 @@ Refusal refuse(int which_call, List *list, char *value)
         char aux[2][LIST_MERGE_SLOT];
         List_push(bad, fits);
         List_push(bad, long_value);
-        List_merge_sort2(bad, by_string);
-        merge2(bad, aux, 2, LIST_MERGE_SLOT, 0, 0, 1, by_string);
+        List_merge_sort2(bad, compare_strings);
+        merge2(bad, aux, 2, LIST_MERGE_SLOT, 0, 0, 1, compare_strings);
         bad->last->value = nullptr;
-        List_merge_sort2(bad, by_string);
-        merge2(bad, aux, 2, LIST_MERGE_SLOT, 0, 0, 1, by_string);
+        List_merge_sort2(bad, compare_strings);
+        merge2(bad, aux, 2, LIST_MERGE_SLOT, 0, 0, 1, compare_strings);
         r.result_ok = std::strcmp(fits, "b") == 0 &&
                       std::strcmp(long_value, "abcdefg") == 0;
         r.out = "List_merge_sort2: a value is longer than 5 characters, list "

@@ -6,11 +6,11 @@
 // "%d", "%c\n"), or the whole questionnaire (its main).  Each result is
 // checked against what the input says it must be; standard error may hold
 // nothing but the reader's own reports.
-#include <climits>
 #include <cstring>
 #include <string>
 
 #include "fuzz_target.h"
+#include "number_reference.h"
 
 int read_scan(const char *fmt, ...);
 int scan_form_main(int argc, char *argv[]);
@@ -19,18 +19,12 @@ namespace {
 
 const char *const kSource = "programs/scan_form.cpp";
 
-// What read_long makes of a line: strtol of the text before any NUL and
-// within the first 100 characters, saturated at the int range.
+// What read_long makes of a line: the number its first 100 characters stand
+// for (a NUL byte ends the digits as it ends the program's C string), worked
+// out independently of the program's conversion.
 long expected_number(const std::string &line)
 {
-    std::string text = line.substr(0, 100);
-    text = text.substr(0, text.find('\0'));
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return value;
+    return vesk_test::reference_number(line.substr(0, 100));
 }
 
 void check_string(const std::string &input, const uint8_t *data, size_t size,

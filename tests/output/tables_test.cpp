@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The five table programs: each run must write exactly its table to standard
-// output, nothing to standard error, and exit 0.  Where a table is listed in
-// full it is compared with that listing; the long tables are rebuilt here
-// from their formats and values, and their published rows are checked too,
-// so a format mistyped in both places still shows.
+// output, nothing to standard error, and exit 0.  The short tables are
+// compared with their listings here, the two long ones with the files in
+// expected/, which were reviewed once against the published rows and the
+// conversion rules.  Those published rows are checked here as well, so an
+// expected file edited by mistake still shows.
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdarg>
-#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,20 +17,20 @@
 using vesk_test::build_path;
 using vesk_test::ProgramResult;
 using vesk_test::run_program;
+using vesk_test::source_path;
 using vesk_test::split_lines;
 
 namespace {
 
-__attribute__((format(printf, 1, 2))) std::string format(const char *fmt, ...)
+// The checked-in expected output tests/output/expected/<name>.out.
+std::string expected_output(const std::string &name)
 {
-    char buffer[512];
-    va_list args;
-    va_start(args, fmt);
-    int length = vsnprintf(buffer, sizeof(buffer), fmt, args);
-    va_end(args);
-    EXPECT_GE(length, 0);
-    EXPECT_LT(length, (int)sizeof(buffer));
-    return std::string(buffer);
+    std::ifstream in(source_path("tests/output/expected/" + name + ".out"),
+                     std::ios::binary);
+    EXPECT_TRUE(in) << "no expected output for " << name;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 ProgramResult run_clean(const std::string &name)
@@ -86,29 +86,11 @@ TEST(SignedTable, PrintsTheWholeTable)
 
 TEST(NegativesTable, PrintsTwoComplementPatternsOfEveryRow)
 {
-    std::string expected = " Negative Numbers as Unsigned:\n";
-    const struct {
-        const char *label;
-        int value;
-    } fixed[] = {{"-O", 0}, {"-1", -1}, {"-2", -2}, {"-12", -12}};
-    for (const auto &row : fixed) {
-        unsigned int pattern = (unsigned int)row.value;
-        expected += format(" %s [%12o] [%12u] [%12x] [%12X]\n", row.label, pattern, pattern,
-                           pattern, pattern);
-    }
-    expected += "\n";
-    // clang-format on
-    for (int i = 0; i < 18; i++) {
-        unsigned int pattern = (unsigned int)-i;
-        expected += format(" -%d [%12o] [%12u] [%12x] [%12X]\n", i, pattern,
-                           pattern, pattern, pattern);
-    }
-    expected += "\n";
-
+    const std::string expected = expected_output("negatives_table");
     ProgramResult result = run_clean("negatives_table");
     EXPECT_EQ(result.out, expected);
 
-    // The rows as published, to anchor the generated ones.
+    // The rows as published.
     std::vector<std::string> lines = split_lines(result.out);
     ASSERT_EQ(lines.size(), 25u);
     // clang-format off
@@ -125,20 +107,7 @@ TEST(NegativesTable, PrintsTwoComplementPatternsOfEveryRow)
 
 TEST(PowersTable, PrintsPowersOfFourAndNineInFourBases)
 {
-    std::string expected = "Powers of 2: 2^0, 2^2, 2^4, 2^6, 2^8, 2^10\n";
-    unsigned long value = 1;
-    for (int row = 0; row < 32; row++, value *= 4) {
-        expected += format(" [%#12lo] [%12lu] [%#12lx] [%#12lX]\n", value,
-                           value, value, value);
-    }
-    expected += "\nPowers of 9: 9^1, 9^2, 9^3, 9^4\n";
-    expected += " Specifier %12lo %12lu %12lx %12lX\n";
-    value = 9;
-    for (int row = 0; row < 5; row++, value *= 9) {
-        expected += format(" [%#12lo] [%12lu] [%#12lx] [%#12lX]\n", value,
-                           value, value, value);
-    }
-
+    const std::string expected = expected_output("powers_table");
     ProgramResult result = run_clean("powers_table");
     EXPECT_EQ(result.out, expected);
 

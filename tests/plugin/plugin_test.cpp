@@ -462,8 +462,8 @@ TEST(TextfxModule, NeedsOnlyLibc)
         if (library == "libc.so.6")
             continue;
         // A sanitizer build links its runtimes into every module as well.
-        bool sanitizer_runtime = library.rfind("libasan.so", 0) == 0 ||
-                                 library.rfind("libubsan.so", 0) == 0;
-        EXPECT_TRUE(VESK_SANITIZED && sanitizer_runtime) << "needs " << library;
+        EXPECT_TRUE(VESK_SANITIZED && (library.rfind("libasan.so", 0) == 0 ||
+                                       library.rfind("libubsan.so", 0) == 0))
+            << "needs " << library;
     }
 }

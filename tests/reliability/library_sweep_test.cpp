@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "containers.h"
 #include "sweep.h"
 #include "vesk/darray.h"
 #include "vesk/list.h"
@@ -22,7 +23,9 @@
 using reliability::Expected;
 using reliability::Failure;
 using reliability::out_of_memory;
+using vesk_test::compare_strings;
 using vesk_test::error_report_pattern;
+using vesk_test::list_values;
 
 namespace {
 
@@ -157,26 +160,12 @@ TEST(LibrarySweep, ArrayCreationAtEverySize)
 // bottom-up sort may move strings between them.
 char g_values[32][LIST_MERGE_SLOT];
 
-std::vector<char *> values_of(const List *list)
-{
-    std::vector<char *> v;
-    for (const ListNode *n = list->first; n != nullptr; n = n->next)
-        v.push_back(n->value);
-    return v;
-}
-
 std::vector<std::string> texts_of(const List *list)
 {
     std::vector<std::string> t;
     for (const ListNode *n = list->first; n != nullptr; n = n->next)
         t.emplace_back(n->value);
     return t;
-}
-
-int by_string(const void *a, const void *b)
-{
-    return std::strcmp(static_cast<const char *>(a),
-                       static_cast<const char *>(b));
 }
 
 // A list through every operation that allocates: built by push, unshift and
@@ -223,7 +212,7 @@ void list_workload(Failure &f)
         }
     }
     if (f.failed) {
-        EXPECT_EQ(values_of(list), before);
+        EXPECT_EQ(list_values(list), before);
         EXPECT_EQ(list->count, static_cast<int>(before.size()));
     }
     if (!f.failed && (copy = List_copy(list)) == nullptr) {
@@ -231,26 +220,27 @@ void list_workload(Failure &f)
     }
     if (!f.failed && (front = List_split(copy)) == nullptr) {
         f.at({"List_split", "", out_of_memory(kListBody)});
-        EXPECT_EQ(values_of(copy), model);
+        EXPECT_EQ(list_values(copy), model);
     }
     if (!f.failed && (merged = List_merge(front, copy)) == nullptr) {
         f.at({"List_merge", "", out_of_memory(kListBody)});
-        std::vector<char *> whole = values_of(front), back = values_of(copy);
+        std::vector<char *> whole = list_values(front),
+                            back = list_values(copy);
         whole.insert(whole.end(), back.begin(), back.end());
         EXPECT_EQ(whole, model);
     }
     if (!f.failed) {
         // The natural merge sort: its two work lists are its only blocks.
-        before = values_of(merged);
+        before = list_values(merged);
         long refused = fail_alloc_refused();
-        List_merge_sort(merged, by_string);
+        List_merge_sort(merged, compare_strings);
         if (fail_alloc_refused() != refused) {
             f.at({"List_merge_sort",
                   "error! list or list1 or list2 is NULL\nerror! list or list1 "
                   "or list2 is NULL\n",
                   error_report_pattern(kListBody, "Cannot allocate memory",
                                        "list is NULL!")});
-            EXPECT_EQ(values_of(merged), before);
+            EXPECT_EQ(list_values(merged), before);
         } else {
             std::vector<std::string> t = texts_of(merged);
             EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
@@ -259,19 +249,19 @@ void list_workload(Failure &f)
     if (!f.failed) {
         // The bottom-up sort of the original list: one auxiliary array.
         std::vector<std::string> texts = texts_of(list);
-        List_merge_sort2(list, by_string);
+        List_merge_sort2(list, compare_strings);
         if (fail_alloc_refused() != 0) {
             f.at({"List_merge_sort2", "", out_of_memory(kSortBody)});
             EXPECT_EQ(texts_of(list), texts);
-            EXPECT_EQ(values_of(list), model);
+            EXPECT_EQ(list_values(list), model);
         }
     }
     for (int i = 0; i < 3 && !f.failed; ++i) {
         // Front, middle, end of the sorted list.
         static char extra[3][LIST_MERGE_SLOT] = {"a", "v15", "z"};
-        before = values_of(list);
+        before = list_values(list);
         const long seen = fail_alloc_seen();
-        List_insert_sorted(list, extra[i], LIST_MERGE_SLOT, by_string);
+        List_insert_sorted(list, extra[i], LIST_MERGE_SLOT, compare_strings);
         if (fail_alloc_refused() != 0) {
             // The end goes through List_push.  Elsewhere List_insert_prev
             // makes its node; at the front it gives that back and leaves
@@ -283,7 +273,7 @@ void list_workload(Failure &f)
                 f.at({"List_insert_sorted (insert_prev)",
                       "List_insert_prev: calloc failed!\n", "", false});
             }
-            EXPECT_EQ(values_of(list), before);
+            EXPECT_EQ(list_values(list), before);
         }
     }
     if (merged != nullptr)

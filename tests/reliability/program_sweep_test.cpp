@@ -61,16 +61,6 @@ RunOptions with(std::vector<std::string> args, std::string input)
     return options;
 }
 
-bool starts_with(const std::string &text, const std::string &head)
-{
-    return text.compare(0, head.size(), head) == 0;
-}
-
-bool is_prefix(const std::string &part, const std::string &whole)
-{
-    return whole.compare(0, part.size(), part) == 0;
-}
-
 // Every line of err matches one of the patterns.
 ::testing::AssertionResult lines_match(const std::string &err,
                                        const std::vector<std::regex> &patterns)
@@ -88,7 +78,6 @@ bool is_prefix(const std::string &part, const std::string &whole)
 struct Program {
     std::string name;
     RunOptions options;
-    int failure_status;
     // Checks a run in which an allocation was refused.
     std::function<void(const ProgramResult &failed,
                        const ProgramResult &normal)>
@@ -137,10 +126,10 @@ const std::vector<Program> &programs()
 {
     static const std::string scan_file = "programs/scan_form\\.cpp";
     static const std::vector<Program> table = {
-        {"scan_form", with({}, "Alice\nA\nSmith\n42\n"), 255,
+        {"scan_form", with({}, "Alice\nA\nSmith\n42\n"),
          [](const ProgramResult &r, const ProgramResult &normal) {
              EXPECT_EQ(r.status, 255);
-             EXPECT_TRUE(is_prefix(r.out, normal.out)) << r.out;
+             EXPECT_TRUE(normal.out.starts_with(r.out)) << r.out;
              // The reader's report first, then the stack of its callers.
              std::vector<std::string> lines = split_lines(r.err);
              ASSERT_FALSE(lines.empty());
@@ -151,13 +140,13 @@ const std::vector<Program> &programs()
                      R"(\[ERROR\] \()" + scan_file +
                      R"(:[0-9]+: errno: (None|Cannot allocate memory)\) .*)")}));
          }},
-        {"fnsort", with({"4", "3", "1", "5", "6"}, ""), 1,
+        {"fnsort", with({"4", "3", "1", "5", "6"}, ""),
          [](const ProgramResult &r, const ProgramResult &normal) {
              EXPECT_EQ(r.status, 1);
              EXPECT_EQ(r.err, "Memory error.: Cannot allocate memory\n");
-             EXPECT_TRUE(is_prefix(r.out, normal.out)) << r.out;
+             EXPECT_TRUE(normal.out.starts_with(r.out)) << r.out;
          }},
-        {"darray_check", with({}, ""), 1,
+        {"darray_check", with({}, ""),
          [](const ProgramResult &r, const ProgramResult &) {
              // A refused allocation is reported where it happened; a case
              // that depends on it fails with its message, and the verdict
@@ -169,11 +158,11 @@ const std::vector<Program> &programs()
                  << r.err;
              for (const std::string &line : split_lines(r.err)) {
                  const bool debug =
-                     starts_with(line, "DEBUG suites/darray_check.cpp:") ||
-                     starts_with(line, "----- ") || line.empty();
+                     line.starts_with("DEBUG suites/darray_check.cpp:") ||
+                     line.starts_with("----- ") || line.empty();
                  const bool error =
-                     (starts_with(line, "[ERROR] (suites/darray_check.cpp:") ||
-                      starts_with(line, "[ERROR] (src/vesk/")) &&
+                     (line.starts_with("[ERROR] (suites/darray_check.cpp:") ||
+                      line.starts_with("[ERROR] (src/vesk/")) &&
                      line.find(": errno: ") != std::string::npos;
                  EXPECT_TRUE(debug || error) << "unexpected line: " << line;
              }
@@ -181,9 +170,9 @@ const std::vector<Program> &programs()
              ASSERT_GE(lines.size(), 2u) << r.out;
              const std::string &verdict = lines[lines.size() - 2];
              const std::string &count = lines.back();
-             EXPECT_TRUE(starts_with(count, "Function tests run: ")) << r.out;
+             EXPECT_TRUE(count.starts_with("Function tests run: ")) << r.out;
              if (r.status == 1) {
-                 EXPECT_TRUE(starts_with(verdict, "FAILED: ")) << r.out;
+                 EXPECT_TRUE(verdict.starts_with("FAILED: ")) << r.out;
              } else {
                  EXPECT_EQ(verdict, "ALL TESTS PASSED");
                  EXPECT_EQ(count, "Function tests run: 10.");

@@ -68,6 +68,7 @@ refused() {
 case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
+             scripts/install-hooks scripts/hooks/pre-commit
              scripts/lib/cmake_build.py bench/run tests/fuzz/run_fuzzers .ci/run
              scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
@@ -95,18 +96,19 @@ cli)
 
     # A directory argument that does not exist is refused and not created.
     missing=$tmp/no/such/dir
-    for script in scripts/tour scripts/lint scripts/capture-docs scripts/lib/cmake_build.py \
+    for script in scripts/tour scripts/capture-docs scripts/lib/cmake_build.py \
         tests/fuzz/run_fuzzers scripts/draw-learning-path; do
         refused "$script" "$script: no such directory: $missing" "$missing"
         [ ! -e "$tmp/no" ] || fail "$script created $missing"
     done
     refused scripts/capture-docs "scripts/capture-docs: no such directory: $missing" --check "$missing"
-    # A directory that is no build tree is refused as well.
-    mkdir "$tmp/empty"
-    refused scripts/lint "scripts/lint: $tmp/empty is not a configured build tree (no CMakeCache.txt)" "$tmp/empty"
+    # scripts/lint analyses in its own tree, build-lint/, and takes none.
+    refused scripts/lint "scripts/lint: unexpected argument: $missing" "$missing"
+    [ ! -e "$tmp/no" ] || fail "scripts/lint created $missing"
 
     # Further wrong arguments.
     refused scripts/setup "scripts/setup: unexpected argument: now" now
+    refused scripts/install-hooks "scripts/install-hooks: unexpected argument: now" now
     refused scripts/tour "scripts/tour: unexpected argument: two" one two
     refused tests/fuzz/run_fuzzers "tests/fuzz/run_fuzzers: SECONDS must be a whole number above 0: 0" build-fuzz 0
     refused tests/fuzz/run_fuzzers "tests/fuzz/run_fuzzers: no fuzz target named lists" build-fuzz 5 lists

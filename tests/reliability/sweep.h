@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "alloc_sweep.h"
 #include "capture.h"
-#include "fail_alloc.h"
 
 namespace reliability {
 
@@ -77,46 +77,38 @@ struct Tally {
 template <typename Workload>
 long sweep_workload(const char *name, Workload workload)
 {
-    long k = 1;
-    for (;; ++k) {
-        Failure failure;
+    Failure failure;
+    auto run_workload = [&](long k) {
+        failure = Failure{};
         failure.k = k;
-        long live_before = fail_alloc_live();
-        vesk_test::Capture capture;
-        fail_alloc_arm(k, 0);
         workload(failure);
-        long refused = fail_alloc_refused();
-        long seen = fail_alloc_seen();
-        fail_alloc_disarm();
-        capture.finish();
-        long leaked = fail_alloc_live() - live_before;
-
-        SCOPED_TRACE(std::string(name) + ", allocation " + std::to_string(k) +
-                     " refused");
-        EXPECT_EQ(leaked, 0) << "blocks not given back";
-        if (refused == 0) {
+    };
+    auto check = [&](const vesk_test::RefusedRun &run) {
+        SCOPED_TRACE(std::string(name) + ", allocation " +
+                     std::to_string(run.k) + " refused");
+        EXPECT_EQ(run.live_delta, 0) << "blocks not given back";
+        if (!run.refused) {
             EXPECT_FALSE(failure.failed)
                 << failure.expected.step
                 << " failed with no allocation refused";
-            EXPECT_EQ(capture.err(), "");
+            EXPECT_EQ(run.err, "");
             Tally::get().workloads++;
-            return seen;
+            return;
         }
         Tally::get().refused++;
         EXPECT_TRUE(failure.failed) << "the refused allocation went unnoticed";
         if (!failure.failed)
-            continue;
+            return;
         SCOPED_TRACE(failure.expected.step);
-        EXPECT_EQ(capture.out(), failure.expected.out);
-        EXPECT_TRUE(std::regex_match(capture.err(),
-                                     std::regex(failure.expected.err_pattern)))
-            << capture.err();
+        EXPECT_EQ(run.out, failure.expected.out);
+        EXPECT_TRUE(
+            std::regex_match(run.err, std::regex(failure.expected.err_pattern)))
+            << run.err;
         if (failure.expected.errno_cleared) {
             EXPECT_EQ(failure.errno_after, 0);
         }
-        if (::testing::Test::HasFailure())
-            return -1; // one broken k is enough to see
-    }
+    };
+    return vesk_test::sweep_allocations(run_workload, check);
 }
 
 } // namespace reliability

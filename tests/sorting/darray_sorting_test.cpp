@@ -20,6 +20,7 @@ namespace {
 
 struct Item {
     int key;
+    // cppcheck-suppress unusedStructMember
     int seq; // first position, to show the order of ties
 };
 
@@ -36,7 +37,10 @@ int cmp_items(const void *a, const void *b)
 
 struct Adapter {
     const char *name;
+    // Read through GetParam(), which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
     int (*sort)(DArray *, DArray_compare);
+    // cppcheck-suppress unusedStructMember
     bool stable;
 };
 

@@ -49,13 +49,13 @@ TEST_P(SortInsert, PutsTheValueAfterEveryValueNotGreater)
     char *value = list.make(c.value);
 
     auto [out, err] = capture_output(
-        [&] { List_insert_sorted(list.get(), value, 2, cmp_strings); });
+        [&] { List_insert_sorted(list.get(), value, 2, compare_strings); });
 
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_EQ(strings(list.get()), c.after);
-    EXPECT_EQ(pointers(list.get()).at(c.position), value);
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_values(list.get()).at(c.position), value);
+    EXPECT_EQ(list_link_fault(list.get()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +77,7 @@ TEST(SortInsertRefusal, SizeAtMostOneInsertsNothing)
         TestList list{"a", "c"};
         char *value = list.make("b");
         auto [out, err] = capture_output(
-            [&] { List_insert_sorted(list.get(), value, n, cmp_strings); });
+            [&] { List_insert_sorted(list.get(), value, n, compare_strings); });
         EXPECT_EQ(out, "List_insert_sorted: string is too small!\n")
             << "n = " << n;
         EXPECT_EQ(err, "");
@@ -89,12 +89,12 @@ TEST(SortInsertRefusal, NullListWritesItsLineThenTheSizeTest)
 {
     char value[] = "b";
     auto [out, err] = capture_output(
-        [&] { List_insert_sorted(nullptr, value, 5, cmp_strings); });
+        [&] { List_insert_sorted(nullptr, value, 5, compare_strings); });
     EXPECT_EQ(out, "List_insert_sorted: list is NULL!\n");
     EXPECT_EQ(err, "");
 
     std::tie(out, err) = capture_output(
-        [&] { List_insert_sorted(nullptr, value, 1, cmp_strings); });
+        [&] { List_insert_sorted(nullptr, value, 1, compare_strings); });
     EXPECT_EQ(out, "List_insert_sorted: list is NULL!\nList_insert_sorted: "
                    "string is too small!\n");
     EXPECT_EQ(err, "");
@@ -110,29 +110,30 @@ TEST(SortBubble, ExchangesValuePointersInTheSameNodes)
     char *a = list.push("a");
     std::vector<ListNode *> before = nodes(list.get());
 
-    EXPECT_EQ(List_bubble_sort(list.get(), cmp_strings), 0);
+    EXPECT_EQ(List_bubble_sort(list.get(), compare_strings), 0);
 
     EXPECT_EQ(nodes(list.get()), before);
-    EXPECT_EQ(pointers(list.get()), (std::vector<char *>{a, b, c}));
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_values(list.get()), (std::vector<char *>{a, b, c}));
+    EXPECT_EQ(list_link_fault(list.get()), "");
 }
 
 TEST(SortBubble, ShortAndNullListsAreLeftAlone)
 {
     TestList empty;
-    EXPECT_EQ(List_bubble_sort(empty.get(), cmp_strings), 0);
+    EXPECT_EQ(List_bubble_sort(empty.get(), compare_strings), 0);
     EXPECT_EQ(empty->count, 0);
     EXPECT_EQ(empty->first, nullptr);
 
     TestList one{"z"};
     ListNode *node = one->first;
     char *value = node->value;
-    EXPECT_EQ(List_bubble_sort(one.get(), cmp_strings), 0);
+    EXPECT_EQ(List_bubble_sort(one.get(), compare_strings), 0);
     EXPECT_EQ(one->first, node);
+    // cppcheck-suppress knownConditionTrueFalse ; the sort could move values
     EXPECT_EQ(node->value, value);
 
     auto [out, err] = capture_output(
-        [] { EXPECT_EQ(List_bubble_sort(nullptr, cmp_strings), 0); });
+        [] { EXPECT_EQ(List_bubble_sort(nullptr, compare_strings), 0); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
 }
@@ -168,8 +169,8 @@ TEST(SortBubble, MatchesStableSortOnRandomValues)
     List_bubble_sort(list.get(), cmp_first_char);
 
     // Equal pointer sequences: the same order, ties in their first order.
-    EXPECT_EQ(pointers(list.get()), expected);
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_values(list.get()), expected);
+    EXPECT_EQ(list_link_fault(list.get()), "");
 }
 
 // ------------------------------------------------------------ Split, Merge
@@ -188,15 +189,16 @@ TEST_F(SortExample, SplitDealsRunsAndMergeMergesHeads)
 {
     std::vector<ListNode *> all = nodes(list.get());
     auto [out, err] = capture_output([&] {
-        EXPECT_EQ(Split(list.get(), list1.get(), list2.get(), cmp_strings), 0);
+        EXPECT_EQ(Split(list.get(), list1.get(), list2.get(), compare_strings),
+                  0);
     });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_EQ(list->count, 0);
-    EXPECT_EQ(pointers(list1.get()), (std::vector<char *>{a1, c, a2}));
-    EXPECT_EQ(pointers(list2.get()), (std::vector<char *>{b, d}));
+    EXPECT_EQ(list_values(list1.get()), (std::vector<char *>{a1, c, a2}));
+    EXPECT_EQ(list_values(list2.get()), (std::vector<char *>{b, d}));
     for (List *l : {list.get(), list1.get(), list2.get()})
-        EXPECT_EQ(link_fault(l), "");
+        EXPECT_EQ(list_link_fault(l), "");
 
     // The nodes moved with their values.
     std::vector<ListNode *> dealt = nodes(list1.get());
@@ -207,11 +209,12 @@ TEST_F(SortExample, SplitDealsRunsAndMergeMergesHeads)
     EXPECT_EQ(dealt, all);
 
     std::tie(out, err) = capture_output([&] {
-        EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), cmp_strings), 1);
+        EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), compare_strings),
+                  1);
     });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(pointers(list.get()), (std::vector<char *>{a1, b, c, a2, d}));
+    EXPECT_EQ(list_values(list.get()), (std::vector<char *>{a1, b, c, a2, d}));
     EXPECT_EQ(list1->count, 0);
     EXPECT_EQ(list2->count, 0);
     EXPECT_EQ(list2->first, nullptr);
@@ -219,11 +222,11 @@ TEST_F(SortExample, SplitDealsRunsAndMergeMergesHeads)
 
     // The merge ended by splicing d: the result still walks backwards and
     // pops from its end.
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_link_fault(list.get()), "");
     EXPECT_EQ(List_pop(list.get()), d);
     EXPECT_EQ(List_pop(list.get()), a2);
-    EXPECT_EQ(pointers(list.get()), (std::vector<char *>{a1, b, c}));
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_values(list.get()), (std::vector<char *>{a1, b, c}));
+    EXPECT_EQ(list_link_fault(list.get()), "");
 }
 
 TEST_F(SortExample, SplitRefusesNullAndFilledLists)
@@ -234,7 +237,8 @@ TEST_F(SortExample, SplitRefusesNullAndFilledLists)
     struct Refusal {
         List *list, *list1, *list2;
         std::string line;
-    } refusals[] = {
+    };
+    const Refusal refusals[] = {
         {nullptr, list1.get(), list2.get(), null_line},
         {list.get(), nullptr, list2.get(), null_line},
         {list.get(), list1.get(), nullptr, null_line},
@@ -243,11 +247,12 @@ TEST_F(SortExample, SplitRefusesNullAndFilledLists)
     };
     for (const Refusal &r : refusals) {
         auto [out, err] = capture_output([&] {
-            EXPECT_EQ(Split(r.list, r.list1, r.list2, cmp_strings), -1);
+            EXPECT_EQ(Split(r.list, r.list1, r.list2, compare_strings), -1);
         });
         EXPECT_EQ(out, r.line);
         EXPECT_EQ(err, "");
-        EXPECT_EQ(pointers(list.get()), (std::vector<char *>{a1, c, b, d, a2}));
+        EXPECT_EQ(list_values(list.get()),
+                  (std::vector<char *>{a1, c, b, d, a2}));
         EXPECT_EQ(list1->count + list2->count, 0);
         EXPECT_EQ(strings(filled.get()), Strings{"x"});
     }
@@ -256,7 +261,7 @@ TEST_F(SortExample, SplitRefusesNullAndFilledLists)
 TEST(SortSplit, EmptyListGivesNothing)
 {
     TestList list, list1, list2;
-    EXPECT_EQ(Split(list.get(), list1.get(), list2.get(), cmp_strings), 0);
+    EXPECT_EQ(Split(list.get(), list1.get(), list2.get(), compare_strings), 0);
     EXPECT_EQ(list1->count + list2->count + list->count, 0);
 }
 
@@ -269,15 +274,15 @@ TEST(SortSplit, NullValueStopsTheDealingAndStaysInTheList)
     char *c = list.push("c");
     List_push(list.get(), nullptr);
     char *b = list.push("b");
-    EXPECT_EQ(Split(list.get(), list1.get(), list2.get(), cmp_strings), 0);
-    EXPECT_EQ(pointers(list1.get()), (std::vector<char *>{a, c}));
+    EXPECT_EQ(Split(list.get(), list1.get(), list2.get(), compare_strings), 0);
+    EXPECT_EQ(list_values(list1.get()), (std::vector<char *>{a, c}));
     EXPECT_EQ(list2->count, 0);
-    EXPECT_EQ(pointers(list.get()), (std::vector<char *>{nullptr, b}));
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_values(list.get()), (std::vector<char *>{nullptr, b}));
+    EXPECT_EQ(list_link_fault(list.get()), "");
 
     // A null first value: the list is left whole.
-    EXPECT_EQ(Split(list.get(), list2.get(), list3.get(), cmp_strings), 0);
-    EXPECT_EQ(pointers(list.get()), (std::vector<char *>{nullptr, b}));
+    EXPECT_EQ(Split(list.get(), list2.get(), list3.get(), compare_strings), 0);
+    EXPECT_EQ(list_values(list.get()), (std::vector<char *>{nullptr, b}));
     EXPECT_EQ(list2->count, 0);
 }
 
@@ -290,7 +295,7 @@ TEST(SortMerge, RefusesNullArguments)
           {list.get(), list1.get(), nullptr}}) {
         auto [out, err] = capture_output([&] {
             EXPECT_EQ(Merge(std::get<0>(args), std::get<1>(args),
-                            std::get<2>(args), cmp_strings),
+                            std::get<2>(args), compare_strings),
                       -1);
         });
         EXPECT_EQ(out, "error! list or list1 or list2 is NULL\n");
@@ -328,7 +333,7 @@ TEST_P(SortMergeCases, AppendsBothListsAndEmptiesThem)
         list2.push(v);
 
     auto [out, err] = capture_output([&] {
-        EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), cmp_strings),
+        EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), compare_strings),
                   m.result);
     });
 
@@ -336,7 +341,7 @@ TEST_P(SortMergeCases, AppendsBothListsAndEmptiesThem)
     EXPECT_EQ(err, "");
     EXPECT_EQ(strings(list.get()), m.merged);
     for (List *l : {list.get(), list1.get(), list2.get()})
-        EXPECT_EQ(link_fault(l), "");
+        EXPECT_EQ(list_link_fault(l), "");
     EXPECT_EQ(list1->count + list2->count, 0);
     // The end is usable: pop the whole result from the back.
     Strings popped;
@@ -382,8 +387,8 @@ TEST(SortMerge, TieTakesTheHeadOfTheSecondList)
     TestList list, list1, list2;
     char *left = list1.push("a");
     char *right = list2.push("a");
-    EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), cmp_strings), 1);
-    EXPECT_EQ(pointers(list.get()), (std::vector<char *>{right, left}));
+    EXPECT_EQ(Merge(list.get(), list1.get(), list2.get(), compare_strings), 1);
+    EXPECT_EQ(list_values(list.get()), (std::vector<char *>{right, left}));
 }
 
 // -------------------------------------------------------- natural merge sort
@@ -393,7 +398,7 @@ std::vector<std::pair<const void *, const void *>> comparisons;
 int cmp_recorded(const void *a, const void *b)
 {
     comparisons.emplace_back(a, b);
-    return cmp_strings(a, b);
+    return compare_strings(a, b);
 }
 
 TEST_F(SortExample, MergeSortTakesThreePassesAndIsNotStable)
@@ -407,8 +412,8 @@ TEST_F(SortExample, MergeSortTakesThreePassesAndIsNotStable)
     EXPECT_EQ(err, "");
 
     // The equal values end up exchanged: the second a comes first.
-    EXPECT_EQ(pointers(list.get()), (std::vector<char *>{a2, a1, b, c, d}));
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_values(list.get()), (std::vector<char *>{a2, a1, b, c, d}));
+    EXPECT_EQ(list_link_fault(list.get()), "");
 
     // Each pass: the dealing compares each value with the one before it,
     // then the merge compares heads until one list runs out.
@@ -444,10 +449,10 @@ TEST_F(SortExample, MergeSortTakesThreePassesAndIsNotStable)
 TEST(SortNatural, OrderedAndEmptyListsTakeOnePass)
 {
     TestList ordered{"a", "b", "b", "c"};
-    std::vector<char *> before = pointers(ordered.get());
+    std::vector<char *> before = list_values(ordered.get());
     comparisons.clear();
     EXPECT_EQ(List_merge_sort(ordered.get(), cmp_recorded), ordered.get());
-    EXPECT_EQ(pointers(ordered.get()), before);
+    EXPECT_EQ(list_values(ordered.get()), before);
     EXPECT_EQ(comparisons.size(), 3u); // one dealing, no merge comparison
 
     TestList empty;
@@ -465,8 +470,8 @@ TEST(SortNatural, NullListEndsAfterTheRefusalLines)
 {
     List sentinel{};
     List *result = &sentinel;
-    auto [out, err] =
-        capture_output([&] { result = List_merge_sort(nullptr, cmp_strings); });
+    auto [out, err] = capture_output(
+        [&] { result = List_merge_sort(nullptr, compare_strings); });
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(out, "error! list or list1 or list2 is NULL\nerror! list or "
                    "list1 or list2 is NULL\n");
@@ -478,18 +483,18 @@ TEST(SortNatural, SortsRandomValuesKeepingEveryPointer)
     TestList list;
     for (const std::string &s : random_strings(2000, 5, 23))
         list.push(s.c_str());
-    std::vector<char *> before = pointers(list.get());
+    std::vector<char *> before = list_values(list.get());
     Strings expected = strings(list.get());
     std::sort(expected.begin(), expected.end());
 
-    List_merge_sort(list.get(), cmp_strings);
+    List_merge_sort(list.get(), compare_strings);
 
     EXPECT_EQ(strings(list.get()), expected);
-    std::vector<char *> after = pointers(list.get());
+    std::vector<char *> after = list_values(list.get());
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_link_fault(list.get()), "");
 }
 
 // ------------------------------------------------------------------ merge2
@@ -500,13 +505,13 @@ TEST(SortMerge2, ReportsNullAndEmptyLists)
 {
     Aux aux[2];
     auto [out, err] = capture_output(
-        [&] { merge2(nullptr, aux, 2, 6, 0, 0, 1, cmp_strings); });
+        [&] { merge2(nullptr, aux, 2, 6, 0, 0, 1, compare_strings); });
     EXPECT_EQ(out, "merge2 error: a is NULL!\n");
     EXPECT_EQ(err, "");
 
     TestList empty;
     std::tie(out, err) = capture_output(
-        [&] { merge2(empty.get(), aux, 2, 6, 0, 0, 1, cmp_strings); });
+        [&] { merge2(empty.get(), aux, 2, 6, 0, 0, 1, compare_strings); });
     EXPECT_EQ(out, "merge2: length of a is zero, return\n");
     EXPECT_EQ(err, "");
 }
@@ -522,16 +527,17 @@ TEST(SortMerge2, TiesTakeTheLeftStretch)
 TEST(SortMerge2, FindsItsPositionsFromTheFirstNode)
 {
     TestList list{"z", "b", "d", "a", "c", "y"};
-    std::vector<char *> values = pointers(list.get());
+    std::vector<char *> values = list_values(list.get());
     std::vector<ListNode *> before = nodes(list.get());
     Aux aux[6];
+    // cppcheck-suppress constVariable ; strcpy writes through slot
     for (Aux &slot : aux)
         std::strcpy(slot, "#");
 
-    merge2(list.get(), aux, 6, 6, 1, 2, 4, cmp_strings);
+    merge2(list.get(), aux, 6, 6, 1, 2, 4, compare_strings);
 
     EXPECT_EQ(strings(list.get()), (Strings{"z", "a", "b", "c", "d", "y"}));
-    EXPECT_EQ(pointers(list.get()), values);
+    EXPECT_EQ(list_values(list.get()), values);
     EXPECT_EQ(nodes(list.get()), before);
     // Slots are indexed by list position; those outside lo..hi stay.
     EXPECT_STREQ(aux[0], "#");
@@ -542,11 +548,11 @@ TEST(SortMerge2, StretchCutOffByTheEndOfTheListEndsThere)
 {
     TestList list{"b", "c", "a"};
     Aux aux[11];
-    merge2(list.get(), aux, 11, 6, 0, 1, 10, cmp_strings);
+    merge2(list.get(), aux, 11, 6, 0, 1, 10, compare_strings);
     EXPECT_EQ(strings(list.get()), (Strings{"a", "b", "c"}));
 
     // A mid past the end: one stretch only, already in order.
-    merge2(list.get(), aux, 11, 6, 0, 7, 10, cmp_strings);
+    merge2(list.get(), aux, 11, 6, 0, 7, 10, compare_strings);
     EXPECT_EQ(strings(list.get()), (Strings{"a", "b", "c"}));
 }
 
@@ -556,7 +562,8 @@ TEST(SortMerge2, RefusesWhatDoesNotFitAndChangesNothing)
         std::vector<const char *> values;
         int lo, mid, hi;
         std::string line;
-    } refusals[] = {
+    };
+    const Refusal refusals[] = {
         {{"b", "toolong", "a"},
          0,
          0,
@@ -572,7 +579,7 @@ TEST(SortMerge2, RefusesWhatDoesNotFitAndChangesNothing)
         Strings before = strings(list.get());
         Aux aux[3];
         auto [out, err] = capture_output([&] {
-            merge2(list.get(), aux, 3, 6, r.lo, r.mid, r.hi, cmp_strings);
+            merge2(list.get(), aux, 3, 6, r.lo, r.mid, r.hi, compare_strings);
         });
         EXPECT_EQ(out, r.line);
         EXPECT_EQ(err, "");
@@ -582,7 +589,7 @@ TEST(SortMerge2, RefusesWhatDoesNotFitAndChangesNothing)
     // A long value outside the range is not looked at.
     TestList list{"b", "a", "toolong"};
     Aux aux[2];
-    merge2(list.get(), aux, 2, 6, 0, 0, 1, cmp_strings);
+    merge2(list.get(), aux, 2, 6, 0, 0, 1, compare_strings);
     EXPECT_EQ(strings(list.get()), (Strings{"a", "b", "toolong"}));
 }
 
@@ -591,31 +598,31 @@ TEST(SortMerge2, RefusesWhatDoesNotFitAndChangesNothing)
 TEST(SortBottomUp, CopiesContentsAndLeavesNodesAndPointers)
 {
     TestList list{"dd", "a", "ccc", "b"};
-    std::vector<char *> values = pointers(list.get());
+    std::vector<char *> values = list_values(list.get());
     std::vector<ListNode *> before = nodes(list.get());
     List *result = nullptr;
     auto [out, err] = capture_output(
-        [&] { result = List_merge_sort2(list.get(), cmp_strings); });
+        [&] { result = List_merge_sort2(list.get(), compare_strings); });
     EXPECT_EQ(result, list.get());
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_EQ(strings(list.get()), (Strings{"a", "b", "ccc", "dd"}));
-    EXPECT_EQ(pointers(list.get()), values);
+    EXPECT_EQ(list_values(list.get()), values);
     EXPECT_EQ(nodes(list.get()), before);
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_link_fault(list.get()), "");
 }
 
 TEST(SortBottomUp, ShortAndNullLists)
 {
     TestList one{"toolong"}; // a single value is never looked at
-    EXPECT_EQ(List_merge_sort2(one.get(), cmp_strings), one.get());
+    EXPECT_EQ(List_merge_sort2(one.get(), compare_strings), one.get());
     EXPECT_EQ(strings(one.get()), Strings{"toolong"});
 
     TestList empty;
-    EXPECT_EQ(List_merge_sort2(empty.get(), cmp_strings), empty.get());
+    EXPECT_EQ(List_merge_sort2(empty.get(), compare_strings), empty.get());
 
     auto [out, err] = capture_output(
-        [] { EXPECT_EQ(List_merge_sort2(nullptr, cmp_strings), nullptr); });
+        [] { EXPECT_EQ(List_merge_sort2(nullptr, compare_strings), nullptr); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
 }
@@ -625,7 +632,8 @@ TEST(SortBottomUp, RefusesValuesThatDoNotFitASlot)
     struct Refusal {
         std::vector<const char *> values;
         std::string line;
-    } refusals[] = {
+    };
+    const Refusal refusals[] = {
         {{"b", "a", "sixsix", "c"},
          "List_merge_sort2: a value is longer than 5 characters, list not "
          "sorted.\n"},
@@ -639,7 +647,7 @@ TEST(SortBottomUp, RefusesValuesThatDoNotFitASlot)
         Strings before = strings(list.get());
         List *result = nullptr;
         auto [out, err] = capture_output(
-            [&] { result = List_merge_sort2(list.get(), cmp_strings); });
+            [&] { result = List_merge_sort2(list.get(), compare_strings); });
         EXPECT_EQ(result, list.get());
         EXPECT_EQ(out, r.line);
         EXPECT_EQ(err, "");
@@ -648,7 +656,7 @@ TEST(SortBottomUp, RefusesValuesThatDoNotFitASlot)
 
     // Five characters fit exactly.
     TestList list{"five5", "abcde"};
-    EXPECT_EQ(List_merge_sort2(list.get(), cmp_strings), list.get());
+    EXPECT_EQ(List_merge_sort2(list.get(), compare_strings), list.get());
     EXPECT_EQ(strings(list.get()), (Strings{"abcde", "five5"}));
 }
 
@@ -672,14 +680,14 @@ TEST(SortBottomUp, MatchesStableSortOnRandomValues)
             random_strings(count, 5, 37 + (unsigned)count, "abc");
         for (const std::string &s : expected)
             list.push(s.c_str());
-        std::vector<char *> values = pointers(list.get());
+        std::vector<char *> values = list_values(list.get());
         std::stable_sort(expected.begin(), expected.end(), by_first_two);
 
         List_merge_sort2(list.get(), cmp_first_two);
 
         // Comparing two characters only, the full strings show the ties.
         EXPECT_EQ(strings(list.get()), expected) << count << " values";
-        EXPECT_EQ(pointers(list.get()), values);
+        EXPECT_EQ(list_values(list.get()), values);
     }
 }
 
@@ -695,6 +703,7 @@ TEST(SortBottomUp, LongListSortsOnASmallStack)
     std::sort(expected.begin(), expected.end());
 
     struct Job {
+        // cppcheck-suppress unusedStructMember ; read by the thread
         List *list;
         List *result;
     } job{list.get(), nullptr};
@@ -706,7 +715,7 @@ TEST(SortBottomUp, LongListSortsOnASmallStack)
                   &thread, &attr,
                   [](void *arg) -> void * {
                       Job *j = static_cast<Job *>(arg);
-                      j->result = List_merge_sort2(j->list, cmp_strings);
+                      j->result = List_merge_sort2(j->list, compare_strings);
                       return nullptr;
                   },
                   &job),
@@ -717,7 +726,7 @@ TEST(SortBottomUp, LongListSortsOnASmallStack)
     EXPECT_EQ(job.result, list.get());
     EXPECT_EQ(list->count, (int)count);
     EXPECT_TRUE(strings(list.get()) == expected);
-    EXPECT_EQ(link_fault(list.get()), "");
+    EXPECT_EQ(list_link_fault(list.get()), "");
 }
 
 } // namespace

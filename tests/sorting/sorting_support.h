@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "containers.h"
 #include "list_check.h"
 #include "vesk/list.h"
 
@@ -23,21 +24,14 @@ class TestList {
         for (const char *value : values)
             push(value);
     }
-    ~TestList()
-    {
-        if (list_ != nullptr)
-            List_destroy(list_);
-    }
-    TestList(const TestList &) = delete;
-    TestList &operator=(const TestList &) = delete;
 
     List *get()
     {
-        return list_;
+        return list_.get();
     }
     List *operator->()
     {
-        return list_;
+        return list_.get();
     }
 
     // A new buffer holding text, owned here; not put in the list.
@@ -51,12 +45,12 @@ class TestList {
     char *push(const char *text)
     {
         char *value = make(text);
-        List_push(list_, value);
+        List_push(list_.get(), value);
         return value;
     }
 
   private:
-    List *list_;
+    vesk_test::Owned<List> list_;
     std::vector<std::unique_ptr<char[]>> buffers_;
 };
 
@@ -69,14 +63,6 @@ inline std::vector<std::string> strings(const List *list)
     return out;
 }
 
-inline std::vector<char *> pointers(const List *list)
-{
-    std::vector<char *> out;
-    for (ListNode *node = list->first; node != nullptr; node = node->next)
-        out.push_back(node->value);
-    return out;
-}
-
 inline std::vector<ListNode *> nodes(const List *list)
 {
     std::vector<ListNode *> out;
@@ -85,17 +71,9 @@ inline std::vector<ListNode *> nodes(const List *list)
     return out;
 }
 
-// Empty when the links agree (see list_check.h).
-inline std::string link_fault(const List *list)
-{
-    return vesk_test::list_link_fault(list);
-}
-
-inline int cmp_strings(const void *a, const void *b)
-{
-    return std::strcmp(static_cast<const char *>(a),
-                       static_cast<const char *>(b));
-}
+using vesk_test::compare_strings;
+using vesk_test::list_link_fault;
+using vesk_test::list_values;
 
 // Compares the first character only, so that values such as "a1" and "a2"
 // tie and the order of ties shows.

@@ -47,28 +47,6 @@ long fail_alloc_live(void);
 
 #ifdef __cplusplus
 }
-
-namespace vesk_test {
-
-// Runs op with allocation number k failing, for k = 1, 2, ... until a run
-// reaches no k-th allocation; calls check(k, refused) after each run.
-// Returns the number of allocations the complete run made.
-template <typename Op, typename Check>
-long sweep_allocations(Op op, Check check)
-{
-    for (long k = 1;; ++k) {
-        fail_alloc_arm(k, 0);
-        op();
-        long refused = fail_alloc_refused();
-        long seen = fail_alloc_seen();
-        fail_alloc_disarm();
-        check(k, refused != 0);
-        if (refused == 0)
-            return seen;
-    }
-}
-
-} // namespace vesk_test
 #endif
 
 #endif /* VESK_TEST_FAIL_ALLOC_H */

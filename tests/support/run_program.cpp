@@ -21,102 +21,139 @@ namespace vesk_test {
 
 namespace {
 
-void set_cloexec_pipe(int fds[2])
+// A pipe whose ends a spawned child does not inherit (the file actions
+// duplicate the ends it needs onto 0, 1 and 2).
+struct Pipe {
+    int read_end = -1, write_end = -1;
+    Pipe()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            throw std::runtime_error(std::string("pipe2: ") +
+                                     std::strerror(errno));
+        }
+        read_end = fds[0];
+        write_end = fds[1];
+    }
+};
+
+void close_fd(int &fd)
 {
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
     }
 }
 
-} // namespace
-
-ProgramResult run_program(const std::string &path, const RunOptions &options)
+// A write to a child that has closed its standard input must fail with
+// EPIPE here, not end the test process.  Set once, on the first run.
+void ignore_sigpipe_once()
 {
-    int in_pipe[2], out_pipe[2], err_pipe[2];
-    set_cloexec_pipe(in_pipe);
-    set_cloexec_pipe(out_pipe);
-    set_cloexec_pipe(err_pipe);
+    static const bool ignored = [] {
+        signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
 
-    std::vector<std::string> argv_strings;
-    argv_strings.push_back(options.argv0.empty() ? path : options.argv0);
-    argv_strings.insert(argv_strings.end(), options.args.begin(),
-                        options.args.end());
-    std::vector<char *> argv;
-    for (auto &s : argv_strings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+std::vector<char *> c_strings(std::vector<std::string> &strings)
+{
+    std::vector<char *> pointers;
+    for (std::string &s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
-    // The extra entries replace inherited ones of the same name.
+std::vector<std::string> argv_of(const std::string &path,
+                                 const RunOptions &options)
+{
+    std::vector<std::string> argv;
+    argv.push_back(options.argv0.empty() ? path : options.argv0);
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
+    return argv;
+}
+
+// This process's environment with the extra entries, which replace
+// inherited ones of the same name.
+std::vector<std::string> environment_of(const RunOptions &options)
+{
     auto name_of = [](const std::string &entry) {
         return entry.substr(0, entry.find('='));
     };
-    std::vector<std::string> env_strings;
+    std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
         bool replaced = false;
         for (const std::string &extra : options.env)
             replaced = replaced || name_of(extra) == name_of(entry);
         if (!replaced)
-            env_strings.push_back(entry);
+            env.push_back(entry);
     }
-    env_strings.insert(env_strings.end(), options.env.begin(),
-                       options.env.end());
-    std::vector<char *> envp;
-    for (auto &s : env_strings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
+    env.insert(env.end(), options.env.begin(), options.env.end());
+    return env;
+}
 
-    // posix_spawn rather than fork: a sanitizer build of this process maps
-    // terabytes of shadow memory, whose page tables a fork would copy.
+// Starts path with its standard streams on the pipes; returns 0 and the
+// child's pid, or the error number of a failed start.  The child gets the
+// default SIGPIPE action, as under a shell, whatever this process set.
+//
+// posix_spawn rather than fork: a sanitizer build of this process maps
+// terabytes of shadow memory, whose page tables a fork would copy.
+int spawn_child(const std::string &path, const RunOptions &options,
+                const Pipe &in, const Pipe &out, const Pipe &err, pid_t *pid)
+{
+    std::vector<std::string> argv_strings = argv_of(path, options);
+    std::vector<std::string> env_strings = environment_of(options);
+    std::vector<char *> argv = c_strings(argv_strings);
+    std::vector<char *> envp = c_strings(env_strings);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (options.close_stdin) {
         posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
     } else {
-        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, in.read_end, STDIN_FILENO);
     }
     if (options.stdout_file.empty()) {
-        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out.write_end,
+                                         STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
                                          options.stdout_file.c_str(),
                                          O_WRONLY | O_TRUNC, 0);
     }
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write_end, STDERR_FILENO);
     if (!options.cwd.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
     }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t default_signals;
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    // Nothing buffered here may reach the child's pipes twice.
     std::fflush(stdout);
     std::fflush(stderr);
-    pid_t pid = -1;
-    const int spawn_error = posix_spawn(&pid, path.c_str(), &actions, nullptr,
-                                        argv.data(), envp.data());
+    const int error = posix_spawn(pid, path.c_str(), &actions, &attributes,
+                                  argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawn_error != 0) {
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1],
-                       err_pipe[0], err_pipe[1]})
-            close(fd);
-        ProgramResult failed;
-        failed.exited = true;
-        failed.status = 127;
-        failed.err = "spawn " + path +
-                     (options.cwd.empty() ? "" : " in " + options.cwd) + ": " +
-                     std::strerror(spawn_error) + "\n";
-        return failed;
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
+    return error;
+}
 
-    ProgramResult result;
+// Writes input to in_fd and reads out_fd and err_fd into the result until
+// the child has closed both, so neither side can block the other however
+// much the child writes.  Closes all three.
+void feed_and_collect(const std::string &input, int in_fd, int out_fd,
+                      int err_fd, ProgramResult &result)
+{
     size_t written = 0;
-    int in_fd = in_pipe[1];
-    if (options.input.empty() || options.close_stdin) {
-        close(in_fd);
-        in_fd = -1;
-    }
-    signal(SIGPIPE, SIG_IGN);
-    int out_fd = out_pipe[0], err_fd = err_pipe[0];
+    if (input.empty())
+        close_fd(in_fd);
     char buffer[65536];
     while (out_fd >= 0 || err_fd >= 0) {
         pollfd fds[3];
@@ -136,34 +173,31 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
             if (fds[i].revents == 0)
                 continue;
             if (fds[i].fd == in_fd) {
-                ssize_t w = write(in_fd, options.input.data() + written,
-                                  options.input.size() - written);
+                ssize_t w = write(in_fd, input.data() + written,
+                                  input.size() - written);
                 if (w > 0)
                     written += static_cast<size_t>(w);
-                if (w < 0 || written == options.input.size()) {
-                    close(in_fd);
-                    in_fd = -1;
-                }
+                if (w < 0 || written == input.size())
+                    close_fd(in_fd);
                 continue;
             }
+            const bool is_out = fds[i].fd == out_fd;
             ssize_t r = read(fds[i].fd, buffer, sizeof buffer);
-            if (r > 0) {
-                (fds[i].fd == out_fd ? result.out : result.err)
+            if (r > 0)
+                (is_out ? result.out : result.err)
                     .append(buffer, static_cast<size_t>(r));
-            } else {
-                if (fds[i].fd == out_fd) {
-                    close(out_fd);
-                    out_fd = -1;
-                } else {
-                    close(err_fd);
-                    err_fd = -1;
-                }
-            }
+            else
+                close_fd(is_out ? out_fd : err_fd);
         }
     }
-    if (in_fd >= 0)
-        close(in_fd);
+    close_fd(in_fd);
+    close_fd(out_fd);
+    close_fd(err_fd);
+}
 
+// Waits for the child and records how it ended.
+void collect_status(pid_t pid, ProgramResult &result)
+{
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -173,6 +207,37 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
+}
+
+} // namespace
+
+ProgramResult run_program(const std::string &path, const RunOptions &options)
+{
+    ignore_sigpipe_once();
+    Pipe in, out, err;
+    pid_t pid = -1;
+    const int spawn_error = spawn_child(path, options, in, out, err, &pid);
+    close_fd(in.read_end);
+    close_fd(out.write_end);
+    close_fd(err.write_end);
+    if (spawn_error != 0) {
+        close_fd(in.write_end);
+        close_fd(out.read_end);
+        close_fd(err.read_end);
+        ProgramResult failed;
+        failed.exited = true;
+        failed.status = 127;
+        failed.err = "spawn " + path +
+                     (options.cwd.empty() ? "" : " in " + options.cwd) + ": " +
+                     std::strerror(spawn_error) + "\n";
+        return failed;
+    }
+
+    static const std::string no_input;
+    ProgramResult result;
+    feed_and_collect(options.close_stdin ? no_input : options.input,
+                     in.write_end, out.read_end, err.read_end, result);
+    collect_status(pid, result);
     return result;
 }
 
