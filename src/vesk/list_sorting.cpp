@@ -11,7 +11,6 @@
 #include <string.h>
 
 #include "vesk/diag.h"
-#include "vesk/list_links.h"
 
 /* One slot of the bottom-up sort's auxiliary array: a value and its
  * terminator. */
@@ -89,10 +88,29 @@ int List_bubble_sort(List *list, List_compare cmp)
     return 0;
 }
 
+/* Links the chain first..last of count nodes in after the last node of a
+ * list.  last->next is left as it was: the caller ends the list's chain once
+ * no more nodes follow. */
+static void chain_append(List *to, ListNode *first, ListNode *last, int count)
+{
+    first->prev = to->last;
+    if (to->last) {
+        to->last->next = first;
+    } else {
+        to->first = first;
+    }
+    to->last = last;
+    to->count += count;
+}
+
 int Split(List *list, List *list1, List *list2, List_compare cmp)
 {
-    ListNode *cur = NULL;
+    ListNode *run = NULL;  /* first node of the run being walked */
+    ListNode *node = NULL; /* last node of that run so far */
+    ListNode *next = NULL;
     char *pre_value = NULL;
+    int run_count = 0;
+    int dealt = 0;
     int flag = 1; /* true: the current run goes to list1, false: list2 */
 
     if (list == NULL || list1 == NULL || list2 == NULL) {
@@ -107,26 +125,53 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
         return 0;
     }
 
-    cur = ListNode_detach_first(list);
-    pre_value = cur->value;
-    ListNode_attach_last(list1, cur);
-    /* Each node is taken out before it is compared with its predecessor
-     * and dealt after, so the comparison sees the lists as a move through
-     * List_shift and List_push would leave them. */
-    while (list->first != NULL && list->first->value != NULL) {
-        cur = ListNode_detach_first(list);
-        if (cmp(pre_value, cur->value) > 0) {
-            flag = !flag; /* a run ends */
+    /* Each value is compared with the one before it, in list order, as a
+     * node-by-node dealing would; but a run is relinked only once its end
+     * is found, as one chain onto its list.  A null value ends the dealing
+     * and stays in list with everything after it. */
+    run = list->first;
+    node = run;
+    run_count = 1;
+    pre_value = node->value;
+    for (;;) {
+        next = node->next;
+        if (next == NULL || next->value == NULL) {
+            break;
         }
-        ListNode_attach_last(flag ? list1 : list2, cur);
-        pre_value = cur->value;
+        if (cmp(pre_value, next->value) > 0) {
+            chain_append(flag ? list1 : list2, run, node, run_count);
+            dealt += run_count;
+            flag = !flag; /* a run ends */
+            run = next;
+            run_count = 0;
+        }
+        run_count++;
+        pre_value = next->value;
+        node = next;
     }
+    chain_append(flag ? list1 : list2, run, node, run_count);
+    dealt += run_count;
+
+    list1->last->next = NULL;
+    if (list2->last) {
+        list2->last->next = NULL;
+    }
+    list->first = next;
+    if (next) {
+        next->prev = NULL;
+    } else {
+        list->last = NULL;
+    }
+    list->count -= dealt;
     return 0;
 }
 
 int Merge(List *list, List *list1, List *list2, List_compare cmp)
 {
-    int numSubFiles = 0;
+    ListNode *a = NULL; /* head of what is left of list1 */
+    ListNode *b = NULL; /* head of what is left of list2 */
+    ListNode *start = NULL;
+    int order = 0; /* cmp of the two heads */
 
     if (list == NULL || list1 == NULL || list2 == NULL) {
         puts("error! list or list1 or list2 is NULL");
@@ -135,22 +180,57 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
     if (list->count != 0) {
         puts("error! list is not empty");
     }
+    if (list1->count == 0 || list2->count == 0) {
+        /* No comparison: the non-empty one, if any, follows as it is. */
+        if (list1->count > 0) {
+            chain_splice_last(list, list1);
+        } else if (list2->count > 0) {
+            chain_splice_last(list, list2);
+        }
+        return 0;
+    }
 
-    while (list1->count > 0 && list2->count > 0) {
-        List *from = NULL;
-        numSubFiles = 1;
-        from =
-            cmp(list1->first->value, list2->first->value) < 0 ? list1 : list2;
-        ListNode_attach_last(list, ListNode_detach_first(from));
+    /* The heads are compared as they would be if each node moved on its
+     * own; the nodes one side wins in a row stay linked as they are and
+     * move on as one chain when the other side wins.  Both lists end up
+     * empty, so the counts are settled once at the end. */
+    a = list1->first;
+    b = list2->first;
+    order = cmp(a->value, b->value);
+    for (;;) {
+        if (order < 0) {
+            start = a;
+            do {
+                a = a->next;
+            } while (a != NULL && (order = cmp(a->value, b->value)) < 0);
+            chain_append(list, start, a ? a->prev : list1->last, 0);
+            if (a == NULL) {
+                break;
+            }
+        } else {
+            start = b;
+            do {
+                b = b->next;
+            } while (b != NULL && (order = cmp(a->value, b->value)) >= 0);
+            chain_append(list, start, b ? b->prev : list2->last, 0);
+            if (b == NULL) {
+                break;
+            }
+        }
     }
-    /* At most one list still holds values, already in order: its chain
-     * follows as it is. */
-    if (list1->count > 0) {
-        chain_splice_last(list, list1);
-    } else if (list2->count > 0) {
-        chain_splice_last(list, list2);
+    /* The rest of the other list, already in order, follows as it is; its
+     * last node already ends the chain. */
+    if (a != NULL) {
+        chain_append(list, a, list1->last, 0);
+    } else {
+        chain_append(list, b, list2->last, 0);
     }
-    return numSubFiles;
+    list->count += list1->count + list2->count;
+    list1->first = list1->last = NULL;
+    list1->count = 0;
+    list2->first = list2->last = NULL;
+    list2->count = 0;
+    return 1;
 }
 
 List *List_merge_sort(List *list, List_compare cmp)
