@@ -88,29 +88,35 @@ int List_bubble_sort(List *list, List_compare cmp)
     return 0;
 }
 
-/* Links the chain first..last of count nodes in after the last node of a
- * list.  last->next is left as it was: the caller ends the list's chain once
- * no more nodes follow. */
-static void chain_append(List *to, ListNode *first, ListNode *last, int count)
+/* Links the chain first..last after *tail (or makes it the chain *head
+ * starts, when *tail is null); *tail becomes last.  last->next is left as
+ * it was: whoever ends the chain sets it.  Used on locals, which stay in
+ * registers once this is inlined. */
+static inline void chain_link(ListNode **head, ListNode **tail, ListNode *first,
+                              ListNode *last)
 {
-    first->prev = to->last;
-    if (to->last) {
-        to->last->next = first;
+    first->prev = *tail;
+    if (*tail) {
+        (*tail)->next = first;
     } else {
-        to->first = first;
+        *head = first;
     }
-    to->last = last;
-    to->count += count;
+    *tail = last;
 }
 
 int Split(List *list, List *list1, List *list2, List_compare cmp)
 {
-    ListNode *run = NULL;  /* first node of the run being walked */
-    ListNode *node = NULL; /* last node of that run so far */
+    ListNode *node = NULL; /* last node of the run being walked */
     ListNode *next = NULL;
+    ListNode *run = NULL; /* first node of that run */
+    ListNode *head1 = NULL;
+    ListNode *tail1 = NULL;
+    ListNode *head2 = NULL;
+    ListNode *tail2 = NULL;
     char *pre_value = NULL;
     int run_count = 0;
-    int dealt = 0;
+    int count1 = 0;
+    int count2 = 0;
     int flag = 1; /* true: the current run goes to list1, false: list2 */
 
     if (list == NULL || list1 == NULL || list2 == NULL) {
@@ -126,11 +132,13 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
     }
 
     /* Each value is compared with the one before it, in list order, as a
-     * node-by-node dealing would; but a run is relinked only once its end
-     * is found, as one chain onto its list.  A null value ends the dealing
-     * and stays in list with everything after it. */
-    run = list->first;
-    node = run;
+     * node-by-node dealing would; but a run stays linked as it is and is
+     * relinked once its end is found, as one chain onto its list.  The
+     * heads, tails and counts live in locals until the end, so the
+     * comparison calls do not make them reload.  A null value ends the
+     * dealing and stays in list with everything after it. */
+    node = list->first;
+    run = node;
     run_count = 1;
     pre_value = node->value;
     for (;;) {
@@ -139,9 +147,15 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
             break;
         }
         if (cmp(pre_value, next->value) > 0) {
-            chain_append(flag ? list1 : list2, run, node, run_count);
-            dealt += run_count;
-            flag = !flag; /* a run ends */
+            /* A run ends: it joins its list, the next run the other. */
+            if (flag) {
+                chain_link(&head1, &tail1, run, node);
+                count1 += run_count;
+            } else {
+                chain_link(&head2, &tail2, run, node);
+                count2 += run_count;
+            }
+            flag = !flag;
             run = next;
             run_count = 0;
         }
@@ -149,20 +163,31 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
         pre_value = next->value;
         node = next;
     }
-    chain_append(flag ? list1 : list2, run, node, run_count);
-    dealt += run_count;
-
-    list1->last->next = NULL;
-    if (list2->last) {
-        list2->last->next = NULL;
+    if (flag) {
+        chain_link(&head1, &tail1, run, node);
+        count1 += run_count;
+    } else {
+        chain_link(&head2, &tail2, run, node);
+        count2 += run_count;
     }
+
+    tail1->next = NULL;
+    list1->first = head1;
+    list1->last = tail1;
+    list1->count = count1;
+    if (tail2) {
+        tail2->next = NULL;
+    }
+    list2->first = head2;
+    list2->last = tail2;
+    list2->count = count2;
     list->first = next;
     if (next) {
         next->prev = NULL;
     } else {
         list->last = NULL;
     }
-    list->count -= dealt;
+    list->count -= count1 + count2;
     return 0;
 }
 
@@ -171,6 +196,9 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
     ListNode *a = NULL; /* head of what is left of list1 */
     ListNode *b = NULL; /* head of what is left of list2 */
     ListNode *start = NULL;
+    ListNode *end = NULL;
+    ListNode *head = NULL;
+    ListNode *tail = NULL;
     int order = 0; /* cmp of the two heads */
 
     if (list == NULL || list1 == NULL || list2 == NULL) {
@@ -192,8 +220,11 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
 
     /* The heads are compared as they would be if each node moved on its
      * own; the nodes one side wins in a row stay linked as they are and
-     * move on as one chain when the other side wins.  Both lists end up
-     * empty, so the counts are settled once at the end. */
+     * move on as one chain when the other side wins.  The cursors and the
+     * result's ends live in locals; both lists end up empty, so every
+     * field is settled once at the end. */
+    head = list->first;
+    tail = list->last;
     a = list1->first;
     b = list2->first;
     order = cmp(a->value, b->value);
@@ -201,30 +232,28 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
         if (order < 0) {
             start = a;
             do {
+                end = a;
                 a = a->next;
             } while (a != NULL && (order = cmp(a->value, b->value)) < 0);
-            chain_append(list, start, a ? a->prev : list1->last, 0);
-            if (a == NULL) {
-                break;
-            }
         } else {
             start = b;
             do {
+                end = b;
                 b = b->next;
             } while (b != NULL && (order = cmp(a->value, b->value)) >= 0);
-            chain_append(list, start, b ? b->prev : list2->last, 0);
-            if (b == NULL) {
-                break;
-            }
+        }
+        chain_link(&head, &tail, start, end);
+        if (a == NULL || b == NULL) {
+            break;
         }
     }
     /* The rest of the other list, already in order, follows as it is; its
      * last node already ends the chain. */
-    if (a != NULL) {
-        chain_append(list, a, list1->last, 0);
-    } else {
-        chain_append(list, b, list2->last, 0);
-    }
+    start = a ? a : b;
+    start->prev = tail;
+    tail->next = start;
+    list->first = head;
+    list->last = a ? list1->last : list2->last;
     list->count += list1->count + list2->count;
     list1->first = list1->last = NULL;
     list1->count = 0;

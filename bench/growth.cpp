@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+/*
+ * growth.cpp (vesk_growth) - what n pushes (or n pops) cost the allocator:
+ * calls, block moves, bytes copied and page faults, with the time of the
+ * same work, for DArray and std::vector<void *>.
+ *
+ *   vesk_growth CASE N MODE
+ *
+ * CASE is DArray_push, vector_push_back, DArray_pop or vector_pop_back;
+ * MODE is heap (glibc's thresholds fixed as in vesk_bench, and the work
+ * done once untimed first, so the block is in a heap that already grew, as
+ * in the benchmark's repetitions) or mapped (this fresh process, glibc's
+ * defaults: a large block lives in a mapping of its own and a realloc
+ * grows it with mremap).  Prints one JSON object.
+ *
+ * The counts: libvesk's malloc, calloc and realloc calls pass through the
+ * wrappers below (the program links with --wrap), the vector's through the
+ * replaced operator new.  A realloc that returns another address moved the
+ * block; a block in a mapping of its own is moved by remapping its pages,
+ * any other by copying its bytes, and only those count as bytes copied.
+ */
+#include <malloc.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <new>
+#include <vector>
+
+#include "bench_support.h"
+#include "vesk/darray.h"
+
+namespace {
+
+struct Counts {
+    long allocations; /* malloc, calloc, operator new */
+    long reallocs;
+    long moves;        /* reallocs that returned another address */
+    long remaps;       /* of those, blocks in a mapping of their own */
+    long bytes_copied; /* bytes copied by the other moves and by the
+                          vector's growth */
+};
+
+Counts counts;
+bool counting = false;
+
+/* glibc marks a chunk that has a mapping of its own in bit 1 of the size
+ * word just before the block. */
+bool in_own_mapping(void *block)
+{
+    return (reinterpret_cast<size_t *>(block)[-1] & 2) != 0;
+}
+
+} // namespace
+
+extern "C" {
+void *__real_malloc(size_t size);
+void *__real_calloc(size_t count, size_t size);
+void *__real_realloc(void *block, size_t size);
+
+void *__wrap_malloc(size_t size)
+{
+    counts.allocations += counting;
+    return __real_malloc(size);
+}
+
+void *__wrap_calloc(size_t count, size_t size)
+{
+    counts.allocations += counting;
+    return __real_calloc(count, size);
+}
+
+void *__wrap_realloc(void *block, size_t size)
+{
+    if (!counting || block == NULL) {
+        return __real_realloc(block, size);
+    }
+    size_t old_size = malloc_usable_size(block);
+    bool mapped = in_own_mapping(block);
+    void *moved = __real_realloc(block, size);
+    counts.reallocs++;
+    if (moved != NULL && moved != block) {
+        counts.moves++;
+        if (mapped && in_own_mapping(moved)) {
+            counts.remaps++;
+        } else {
+            counts.bytes_copied += (long)(old_size < size ? old_size : size);
+        }
+    }
+    return moved;
+}
+}
+
+/* The vector grows by allocating anew and copying every element of the
+ * block before (all of it: it grows when full) into the new one. */
+size_t last_new_size;
+
+void *operator new(size_t size)
+{
+    void *block = __real_malloc(size);
+    if (block == NULL) {
+        throw std::bad_alloc();
+    }
+    if (counting) {
+        counts.allocations++;
+        if (last_new_size != 0) {
+            counts.moves++;
+            counts.bytes_copied += (long)last_new_size;
+        }
+        last_new_size = size;
+    }
+    return block;
+}
+
+void operator delete(void *block) noexcept
+{
+    free(block);
+}
+
+void operator delete(void *block, size_t) noexcept
+{
+    free(block);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+char value[] = "value";
+
+long page_faults()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+/* The timed and counted part of a case: from start() to stop(). */
+Clock::time_point started;
+long faults_at_start;
+long faults;
+
+void start()
+{
+    last_new_size = 0;
+    faults_at_start = page_faults();
+    counting = true;
+    started = Clock::now();
+}
+
+double stop()
+{
+    auto end = Clock::now();
+    counting = false;
+    faults = page_faults() - faults_at_start;
+    return std::chrono::duration<double, std::nano>(end - started).count();
+}
+
+/* Each case does the benchmark's work once; the part the benchmark times
+ * is timed and counted here.  Returns the nanoseconds. */
+double darray_push(int n)
+{
+    start();
+    DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
+    for (int i = 0; i < n; i++) {
+        DArray_push(array, value);
+    }
+    DArray_destroy(array);
+    return stop();
+}
+
+double vector_push_back(int n)
+{
+    start();
+    {
+        std::vector<void *> vec;
+        for (int i = 0; i < n; i++) {
+            vec.push_back(value);
+        }
+        benchmark::DoNotOptimize(vec.data());
+    }
+    return stop();
+}
+
+double darray_pop(int n)
+{
+    DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
+    for (int i = 0; i < n; i++) {
+        DArray_push(array, value);
+    }
+    start();
+    for (int i = 0; i < n; i++) {
+        benchmark::DoNotOptimize(DArray_pop(array));
+    }
+    double ns = stop();
+    DArray_destroy(array);
+    return ns;
+}
+
+double vector_pop_back(int n)
+{
+    std::vector<void *> vec;
+    for (int i = 0; i < n; i++) {
+        vec.push_back(value);
+    }
+    start();
+    for (int i = 0; i < n; i++) {
+        benchmark::DoNotOptimize(vec.back());
+        vec.pop_back();
+    }
+    return stop();
+}
+
+const struct {
+    const char *name;
+    double (*run)(int n);
+} kCases[] = {
+    {"DArray_push", darray_push},
+    {"vector_push_back", vector_push_back},
+    {"DArray_pop", darray_pop},
+    {"vector_pop_back", vector_pop_back},
+};
+
+int usage(FILE *to, int status)
+{
+    fprintf(to, "usage: vesk_growth CASE N heap|mapped\n"
+                "CASE: DArray_push, vector_push_back, DArray_pop, "
+                "vector_pop_back\n");
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "--help"))) {
+        return usage(stdout, 0);
+    }
+    if (argc != 4) {
+        return usage(stderr, 2);
+    }
+    double (*run)(int) = NULL;
+    for (const auto &c : kCases) {
+        if (!strcmp(argv[1], c.name)) {
+            run = c.run;
+        }
+    }
+    char *end = NULL;
+    long n = strtol(argv[2], &end, 10);
+    bool heap = !strcmp(argv[3], "heap");
+    if (run == NULL || *end != '\0' || n < 1 || n > 100000000 ||
+        (!heap && strcmp(argv[3], "mapped"))) {
+        return usage(stderr, 2);
+    }
+    if (heap) {
+        if (mallopt(M_MMAP_THRESHOLD, vesk_bench::kMmapThreshold) != 1 ||
+            mallopt(M_TRIM_THRESHOLD, vesk_bench::kTrimThreshold) != 1) {
+            fprintf(stderr, "vesk_growth: mallopt refused the thresholds\n");
+            return 1;
+        }
+        run((int)n);
+        counts = Counts{};
+    }
+    double ns = run((int)n);
+    printf("{\"case\": \"%s\", \"n\": %ld, \"mode\": \"%s\", \"ns\": %.0f, "
+           "\"allocations\": %ld, \"reallocs\": %ld, \"moves\": %ld, "
+           "\"remaps\": %ld, \"bytes_copied\": %ld, \"page_faults\": %ld}\n",
+           argv[1], n, argv[3], ns, counts.allocations, counts.reallocs,
+           counts.moves, counts.remaps, counts.bytes_copied, faults);
+    return 0;
+}
