@@ -14,6 +14,8 @@
  */
 #include <malloc.h>
 
+#include <string>
+
 #include "bench_support.h"
 
 int main(int argc, char **argv)
@@ -27,7 +29,10 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 2;
     }
-    benchmark::AddCustomContext("malloc_mode", "heap");
+    benchmark::AddCustomContext("mmap_threshold",
+                                std::to_string(vesk_bench::kMmapThreshold));
+    benchmark::AddCustomContext("trim_threshold",
+                                std::to_string(vesk_bench::kTrimThreshold));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

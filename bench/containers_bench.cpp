@@ -12,6 +12,7 @@
 #include <list>
 #include <vector>
 
+#include "alloc_count.h"
 #include "bench_support.h"
 #include "sizeless_list.h"
 #include "vesk/darray.h"
@@ -23,11 +24,35 @@ namespace {
 
 /* ---- DArray against std::vector<void *> ---------------------------- */
 
+/* Per iteration: the page faults of the loop, and what the reallocs of
+ * libvesk did (a vector's growth does not pass through realloc). */
+class GrowthCounters {
+  public:
+    GrowthCounters() : faults_(page_faults()), reallocs_(alloc_counts) {}
+    void report(benchmark::State &state)
+    {
+        const auto avg = benchmark::Counter::kAvgIterations;
+        state.counters["page_faults"] =
+            benchmark::Counter(double(page_faults() - faults_), avg);
+        state.counters["reallocs"] = benchmark::Counter(
+            double(alloc_counts.reallocs - reallocs_.reallocs), avg);
+        state.counters["moves"] = benchmark::Counter(
+            double(alloc_counts.moves - reallocs_.moves), avg);
+        state.counters["bytes_copied"] = benchmark::Counter(
+            double(alloc_counts.bytes_copied - reallocs_.bytes_copied), avg);
+    }
+
+  private:
+    long faults_;
+    AllocCounts reallocs_;
+};
+
 /* Create, n pushes, destroy: the array grows 300 slots at a time. */
 void darray_push(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
+    GrowthCounters counters;
     for (auto _ : state) {
         DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
         for (int i = 0; i < n; i++) {
@@ -36,6 +61,7 @@ void darray_push(benchmark::State &state)
         benchmark::DoNotOptimize(array->contents);
         DArray_destroy(array);
     }
+    counters.report(state);
     set_ops(state, n);
 }
 
@@ -43,6 +69,7 @@ void vector_push_back(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
+    GrowthCounters counters;
     for (auto _ : state) {
         std::vector<void *> vec;
         for (int i = 0; i < n; i++) {
@@ -50,6 +77,7 @@ void vector_push_back(benchmark::State &state)
         }
         benchmark::DoNotOptimize(vec.data());
     }
+    counters.report(state);
     set_ops(state, n);
 }
 

@@ -13,83 +13,50 @@
  * defaults: a large block lives in a mapping of its own and a realloc
  * grows it with mremap).  Prints one JSON object.
  *
- * The counts: libvesk's malloc, calloc and realloc calls pass through the
- * wrappers below (the program links with --wrap), the vector's through the
- * replaced operator new.  A realloc that returns another address moved the
- * block; a block in a mapping of its own is moved by remapping its pages,
- * any other by copying its bytes, and only those count as bytes copied.
+ * The counts: libvesk's malloc and calloc calls pass through the wrappers
+ * below, its reallocs through alloc_count.cpp's (the program links with
+ * --wrap), the vector's allocations through the replaced operator new.
  */
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <new>
 #include <vector>
 
+#include "alloc_count.h"
 #include "bench_support.h"
 #include "vesk/darray.h"
 
 namespace {
 
-struct Counts {
-    long allocations; /* malloc, calloc, operator new */
-    long reallocs;
-    long moves;        /* reallocs that returned another address */
-    long remaps;       /* of those, blocks in a mapping of their own */
-    long bytes_copied; /* bytes copied by the other moves and by the
-                          vector's growth */
-};
-
-Counts counts;
+/* Allocations during the timed part: libvesk's malloc and calloc through
+ * the wrappers below, the vector's through the replaced operator new. */
+long allocations;
+/* The vector's growth: each new block after the first is a move that
+ * copies all of the block before (the vector grows when full). */
+long vector_moves;
+long vector_bytes_copied;
 bool counting = false;
-
-/* glibc marks a chunk that has a mapping of its own in bit 1 of the size
- * word just before the block. */
-bool in_own_mapping(void *block)
-{
-    return (reinterpret_cast<size_t *>(block)[-1] & 2) != 0;
-}
 
 } // namespace
 
 extern "C" {
 void *__real_malloc(size_t size);
 void *__real_calloc(size_t count, size_t size);
-void *__real_realloc(void *block, size_t size);
 
 void *__wrap_malloc(size_t size)
 {
-    counts.allocations += counting;
+    allocations += counting;
     return __real_malloc(size);
 }
 
 void *__wrap_calloc(size_t count, size_t size)
 {
-    counts.allocations += counting;
+    allocations += counting;
     return __real_calloc(count, size);
-}
-
-void *__wrap_realloc(void *block, size_t size)
-{
-    if (!counting || block == NULL) {
-        return __real_realloc(block, size);
-    }
-    size_t old_size = malloc_usable_size(block);
-    bool mapped = in_own_mapping(block);
-    void *moved = __real_realloc(block, size);
-    counts.reallocs++;
-    if (moved != NULL && moved != block) {
-        counts.moves++;
-        if (mapped && in_own_mapping(moved)) {
-            counts.remaps++;
-        } else {
-            counts.bytes_copied += (long)(old_size < size ? old_size : size);
-        }
-    }
-    return moved;
 }
 }
 
@@ -104,10 +71,10 @@ void *operator new(size_t size)
         throw std::bad_alloc();
     }
     if (counting) {
-        counts.allocations++;
+        allocations++;
         if (last_new_size != 0) {
-            counts.moves++;
-            counts.bytes_copied += (long)last_new_size;
+            vector_moves++;
+            vector_bytes_copied += (long)last_new_size;
         }
         last_new_size = size;
     }
@@ -130,21 +97,20 @@ using Clock = std::chrono::steady_clock;
 
 char value[] = "value";
 
-long page_faults()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
-}
-
 /* The timed and counted part of a case: from start() to stop(). */
 Clock::time_point started;
 long faults_at_start;
 long faults;
+AllocCounts reallocs_at_start;
+AllocCounts reallocs_at_stop;
 
 void start()
 {
+    allocations = 0;
+    vector_moves = 0;
+    vector_bytes_copied = 0;
     last_new_size = 0;
+    reallocs_at_start = alloc_counts;
     faults_at_start = page_faults();
     counting = true;
     started = Clock::now();
@@ -155,6 +121,7 @@ double stop()
     auto end = Clock::now();
     counting = false;
     faults = page_faults() - faults_at_start;
+    reallocs_at_stop = alloc_counts;
     return std::chrono::duration<double, std::nano>(end - started).count();
 }
 
@@ -261,13 +228,17 @@ int main(int argc, char **argv)
             return 1;
         }
         run((int)n);
-        counts = Counts{};
     }
     double ns = run((int)n);
     printf("{\"case\": \"%s\", \"n\": %ld, \"mode\": \"%s\", \"ns\": %.0f, "
            "\"allocations\": %ld, \"reallocs\": %ld, \"moves\": %ld, "
            "\"remaps\": %ld, \"bytes_copied\": %ld, \"page_faults\": %ld}\n",
-           argv[1], n, argv[3], ns, counts.allocations, counts.reallocs,
-           counts.moves, counts.remaps, counts.bytes_copied, faults);
+           argv[1], n, argv[3], ns, allocations,
+           reallocs_at_stop.reallocs - reallocs_at_start.reallocs,
+           reallocs_at_stop.moves - reallocs_at_start.moves + vector_moves,
+           reallocs_at_stop.remaps - reallocs_at_start.remaps,
+           reallocs_at_stop.bytes_copied - reallocs_at_start.bytes_copied +
+               vector_bytes_copied,
+           faults);
     return 0;
 }
