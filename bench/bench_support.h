@@ -53,7 +53,10 @@ std::vector<int> random_indices(int n);
  * of the block (neighbours in the list are neighbours in memory), or
  * shuffled, value i in a slot of a fixed random permutation.  A sort that
  * moves string contents gets them back with refill(). */
-enum class Layout { contiguous, shuffled };
+enum class Layout {
+    contiguous,
+    shuffled
+};
 
 struct ValueBuffers {
     std::vector<char> block;

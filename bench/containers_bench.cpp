@@ -28,7 +28,9 @@ namespace {
  * libvesk did (a vector's growth does not pass through realloc). */
 class GrowthCounters {
   public:
-    GrowthCounters() : faults_(page_faults()), reallocs_(alloc_counts) {}
+    GrowthCounters() : faults_(page_faults()), reallocs_(alloc_counts)
+    {
+    }
     void report(benchmark::State &state)
     {
         const auto avg = benchmark::Counter::kAvgIterations;
@@ -476,45 +478,30 @@ void std_list_splice_half(benchmark::State &state)
 #define VESK_PAIR(fn, name) BENCHMARK(fn)->Name(name)
 
 VESK_PAIR(darray_push, "DArray_push")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(vector_push_back, "vector_push_back")
-    ->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(darray_pop, "DArray_pop")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ;
+VESK_PAIR(vector_push_back, "vector_push_back")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_pop, "DArray_pop")->VESK_BENCH_LINEAR_SIZES->UseManualTime();
 VESK_PAIR(vector_pop_back, "vector_pop_back")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ;
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
 VESK_PAIR(darray_get, "DArray_get")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(vector_at_get, "vector_at_get")
-    ->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(vector_at_get, "vector_at_get")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(darray_set, "DArray_set")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(vector_at_set, "vector_at_set")
-    ->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(darray_unshift, "DArray_unshift")
-    ->VESK_BENCH_QUADRATIC_SIZES;
+VESK_PAIR(vector_at_set, "vector_at_set")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_unshift, "DArray_unshift")->VESK_BENCH_QUADRATIC_SIZES;
 VESK_PAIR(vector_insert_begin, "vector_insert_begin")
     ->VESK_BENCH_QUADRATIC_SIZES;
 
-VESK_PAIR(list_push_shift, "List_push_shift")
-    ->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_push_shift, "List_push_shift")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(std_list_push_back_pop_front, "list_push_back_pop_front")
     ->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_unshift, "List_unshift")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_push_front, "list_push_front")
-    ->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(list_walk_middle, "List_walk_middle")
-    ->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_walk_middle, "list_walk_middle")
-    ->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(list_remove_middle, "List_remove_middle")
-    ->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_erase_middle, "list_erase_middle")
-    ->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_push_front, "list_push_front")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_walk_middle, "List_walk_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_walk_middle, "list_walk_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_remove_middle, "List_remove_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_erase_middle, "list_erase_middle")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_copy, "List_copy")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(std_list_copy, "list_copy")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_reverse, "List_reverse")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_reverse, "list_reverse")
-    ->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_reverse, "list_reverse")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_split, "List_split")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_splice_half, "list_splice_half")
-    ->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_splice_half, "list_splice_half")->VESK_BENCH_LINEAR_SIZES;

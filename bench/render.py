@@ -115,34 +115,56 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 # ---------------------------------------------------------------- gathering
 
-def gather(rounds_paths, growth_path, pinned, results):
+def round_number(path):
+    m = re.search(r"(\d+)\.json$", path)
+    return int(m.group(1)) if m else 0
+
+
+def read_round(path, cases, suffix=""):
+    """Adds the cases of one round file to cases; returns its context."""
+    with open(path) as f:
+        data = json.load(f)
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        m = re.search(r"/(?:n|bytes):(\d+)", b["run_name"])
+        if not m:
+            continue
+        case = b["run_name"].split("/")[0] + suffix
+        cases.setdefault(case, {})[m.group(1)] = {
+            "ns": b["real_time"] * UNIT_NS[b["time_unit"]],
+            "ops": b.get("ops", 1.0) or 1.0,
+            "bytes_per_second": b.get("bytes_per_second"),
+            "moves": b.get("moves"),
+            "bytes_copied": b.get("bytes_copied"),
+            "page_faults": b.get("page_faults"),
+            "reallocs": b.get("reallocs"),
+        }
+    return data["context"]
+
+
+def gather(rounds_paths, variants, growth_path, pinned, compiler, results):
     """Writes vesk_bench.json and growth.json into results from the raw
-    round files and the lines of vesk_growth."""
+    round files and the lines of vesk_growth.  variants: [name, file, ...]
+    lists of the variant programs' round files; round k of a variant joins
+    round k, its cases marked @name."""
     rounds = []
     loads = []
     context = None
-    for path in rounds_paths:
-        with open(path) as f:
-            data = json.load(f)
-        if context is None:
-            context = data["context"]
-        loads.append(data["context"].get("load_avg", []))
+    by_variant = {v[0]: {round_number(p): p for p in v[1:]} for v in variants or []}
+    for path in sorted(rounds_paths, key=round_number):
         cases = {}
-        for b in data["benchmarks"]:
-            if b.get("run_type") != "iteration" or b.get("error_occurred"):
-                continue
-            m = re.search(r"/(?:n|bytes):(\d+)", b["run_name"])
-            if not m:
-                continue
-            case = b["run_name"].split("/")[0]
-            cases.setdefault(case, {})[m.group(1)] = {
-                "ns": b["real_time"] * UNIT_NS[b["time_unit"]],
-                "ops": b.get("ops", 1.0) or 1.0,
-                "bytes_per_second": b.get("bytes_per_second"),
-            }
+        ctx = read_round(path, cases)
+        if context is None:
+            context = ctx
+        loads.append(ctx.get("load_avg", []))
+        for name, files in by_variant.items():
+            if round_number(path) in files:
+                read_round(files[round_number(path)], cases, "@" + name)
         rounds.append(cases)
     context["load_avg_per_round"] = loads
     context["pinned_cpu"] = pinned
+    context["compiler"] = compiler
     with open(os.path.join(results, "vesk_bench.json"), "w") as f:
         json.dump({"context": context, "rounds": rounds}, f, indent=0, sort_keys=True)
         f.write("\n")
@@ -354,9 +376,46 @@ def growth_ratio(res, mine, peer, n, mode):
     return [x / y for x, y in zip(a, b) if y]
 
 
+def bench_counter(res, case, n, key):
+    """The median over the rounds of a per-iteration counter of vesk_bench."""
+    v = [r[case][str(n)][key] for r in res.rounds
+         if str(n) in r.get(case, {}) and r[case][str(n)].get(key) is not None]
+    return statistics.median(v) if v else None
+
+
+def fmt_num(x):
+    if x is None:
+        return "–"
+    return "%d" % x if x == int(x) else "%.1f" % x
+
+
 def median_count(res, case, n, mode, key):
     recs = growth_records(res, case, n, mode)
     return statistics.median(r[key] for r in recs) if recs else None
+
+
+LTO_CASES = [("DArray_push", "element"), ("DArray_pop", "element"), ("DArray_get", "element"),
+             ("DArray_set", "element"), ("DArray_unshift", "element"),
+             ("List_push_shift", "element"), ("List_unshift", "element"),
+             ("List_walk_middle", "element"), ("List_remove_middle", "call"),
+             ("List_copy", "element"), ("List_reverse", "element"), ("List_split", "call")]
+
+
+def variant_table(res, variant, absent):
+    """The ratio of each libvesk container case to the same case of a
+    variant build, at every size."""
+    suffix = "@" + variant
+    if not any(res.has(c + suffix) for c, _ in LTO_CASES):
+        return absent
+    sizes = sorted({n for c, _ in LTO_CASES for n in res.sizes(c + suffix)})
+    lines = ["| case | " + " | ".join(fmt_n(n) for n in sizes) + " |",
+             "|---|" + "---|" * len(sizes)]
+    for case, per in LTO_CASES:
+        if not res.has(case + suffix):
+            continue
+        cells = [fmt_ratio(res.ratios(case, case + suffix, n, per)) for n in sizes]
+        lines.append("| %s | %s |" % (case, " | ".join(cells)))
+    return "\n".join(lines)
 
 
 def copy_table(res):
@@ -549,19 +608,25 @@ def sizes_by_verdict(res, mine, peer, per):
 def container_notes(res):
     out = []
     big = 1000000
-    heap_moves = median_count(res, "DArray_push", big, "heap", "moves")
-    heap_vec = median_count(res, "vector_push_back", big, "heap", "bytes_copied")
-    reallocs = median_count(res, "DArray_push", big, "heap", "reallocs")
+    reallocs = bench_counter(res, "DArray_push", big, "reallocs")
     if reallocs is not None:
-        out.append("- `DArray_push` grows its block by 300 slots per `realloc` (%d reallocs at "
-                   "10^6), the vector doubles its capacity. In the heap, once it has grown, "
-                   "the array's block is the top chunk and extends in place: %d of those "
-                   "reallocs moved it, while the vector's %d growths copied %.1f MB. Against "
-                   "`push_back` it is %s." % (
-                       reallocs, heap_moves,
-                       median_count(res, "vector_push_back", big, "heap", "moves"),
-                       heap_vec / 1e6, sizes_by_verdict(res, "DArray_push", "vector_push_back",
-                                                       "element")))
+        copied = bench_counter(res, "DArray_push", big, "bytes_copied") or 0
+        vec_copied = median_count(res, "vector_push_back", big, "heap", "bytes_copied") or 0
+        out.append("- `DArray_push` grows its block by 300 slots per `realloc`, the vector doubles "
+                   "its capacity. In `vesk_bench` (in the heap) one fill of 10^6 made %d reallocs, "
+                   "which moved the block %s times and copied %.1f MB, with %s page faults "
+                   "(the vector's fill: %s); the vector's %s growths copy %.1f MB (from "
+                   "`vesk_growth`), %s. Against `push_back` it is %s. The *Link-time "
+                   "optimisation* table below shows what inlining the push into the loop "
+                   "changes." % (
+                       reallocs, fmt_num(bench_counter(res, "DArray_push", big, "moves")),
+                       copied / 1e6,
+                       fmt_num(bench_counter(res, "DArray_push", big, "page_faults")),
+                       fmt_num(bench_counter(res, "vector_push_back", big, "page_faults")),
+                       fmt_num(median_count(res, "vector_push_back", big, "heap", "moves")),
+                       vec_copied / 1e6,
+                       "more than the array's" if vec_copied > copied else "no more than the array's",
+                       sizes_by_verdict(res, "DArray_push", "vector_push_back", "element")))
     fresh = growth_ratio(res, "DArray_push", "vector_push_back", big, "mapped")
     if fresh:
         out.append("- In a fresh process (*fresh process* rows) both blocks soon pass glibc's "
@@ -667,8 +732,7 @@ def copy_notes(res):
     if not (m and nc and dd):
         return ""
     return ("Out of cache, at 16 MiB, memcpy runs at %.1f GB/s, `normal_copy` (a plain indexed "
-            "loop, which the compiler may vectorise) at %.1f GB/s and Duff's device (one byte "
-            "per step) at %.1f GB/s." % (statistics.median(m) / 1e9,
+            "loop) at %.1f GB/s and Duff's device (one byte per step) at %.1f GB/s." % (statistics.median(m) / 1e9,
                                           statistics.median(nc) / 1e9,
                                           statistics.median(dd) / 1e9))
 
@@ -688,7 +752,7 @@ def render(args):
         "rounds": str(len(res.rounds)),
         "machine": "%d CPUs at %d MHz (%s)" % (ctx.get("num_cpus", 0), ctx.get("mhz_per_cpu", 0),
                                                caches),
-        "compiler": args.compiler,
+        "compiler": ctx.get("compiler", args.compiler),
         "pinning": ("every process pinned to CPU %s (`taskset`)" % pinned) if pinned
                    else "not pinned to a CPU",
         "load": ("%.2f to %.2f" % (min(loads), max(loads))) if loads else "unknown",
@@ -709,6 +773,10 @@ def render(args):
         "sort_sizes": sizes_table(res, SORT_PAIRS),
         "sort_notes": sort_notes(res),
         "sort_plots": plots(res, args.img, img_rel, PLOTS_SORTS),
+        "lto_table": variant_table(res, "plain", "This run's library has no link-time "
+                                   "optimisation (it is used for Release builds with GCC): "
+                                   "nothing to compare."),
+        "hint_table": variant_table(res, "nohint", "No build without the branch hints ran."),
         "copy_table": copy_table(res),
         "copy_notes": copy_notes(res),
         "copy_plot": ("![Copy loops against memcpy](%s/copies.png)" % img_rel)
@@ -733,16 +801,19 @@ def main():
     parser.add_argument("--results", required=True,
                         help="directory of vesk_bench.json, growth.json and memory.json")
     parser.add_argument("--rounds", nargs="+", help="round files to gather first")
+    parser.add_argument("--variant", nargs="+", action="append", metavar="NAME FILE",
+                        help="a variant's name and its round files (vesk_bench_NAME)")
     parser.add_argument("--growth", help="vesk_growth lines to gather first")
     parser.add_argument("--pinned", default="", help="the CPU the rounds ran on, if pinned")
-    parser.add_argument("--compiler", default="the C++ compiler")
+    parser.add_argument("--compiler", default="the C++ compiler",
+                        help="the compiler's name, kept with the rounds")
     parser.add_argument("--doc", required=True)
     parser.add_argument("--img", required=True)
     args = parser.parse_args()
     if args.rounds:
         if not args.growth:
             parser.error("--rounds needs --growth")
-        gather(args.rounds, args.growth, args.pinned, args.results)
+        gather(args.rounds, args.variant, args.growth, args.pinned, args.compiler, args.results)
     render(args)
     return 0
 

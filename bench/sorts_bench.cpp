@@ -194,7 +194,11 @@ void darray_sort(benchmark::State &state)
     set_ops(state, 1);
 }
 
-enum class StdSort { introsort, stable, heap };
+enum class StdSort {
+    introsort,
+    stable,
+    heap
+};
 
 template <StdSort Kind> void std_vector_sort(benchmark::State &state)
 {

@@ -27,6 +27,14 @@
 #include <stdio.h>
 #include <string.h>
 
+/* A check's failure branch is laid out off the hot path (define
+ * DIAG_NO_BRANCH_HINTS to leave the layout to the compiler). */
+#if defined(__GNUC__) && !defined(DIAG_NO_BRANCH_HINTS)
+#define DIAG_UNLIKELY_(x) __builtin_expect(!!(x), 0)
+#else
+#define DIAG_UNLIKELY_(x) (x)
+#endif
+
 /*
  * DIAG_ERROR(fmt, ...): one error report.  The errno text ("None" when errno
  * is 0) is worked out before anything is written, errno is left as it was
@@ -59,7 +67,7 @@
  */
 #define DIAG_CHECK(A, M, ...)                                                  \
     do {                                                                       \
-        if (!(A)) {                                                            \
+        if (DIAG_UNLIKELY_(!(A))) {                                            \
             DIAG_ERROR(M, ##__VA_ARGS__);                                      \
             errno = 0;                                                         \
             goto error;                                                        \
