@@ -190,12 +190,20 @@ const struct {
     {"vector_pop_back", vector_pop_back},
 };
 
-int usage(FILE *to, int status)
+int usage()
 {
-    fprintf(to, "usage: vesk_growth CASE N heap|mapped\n"
-                "CASE: DArray_push, vector_push_back, DArray_pop, "
-                "vector_pop_back\n");
-    return status;
+    printf(
+        "usage: vesk_growth CASE N heap|mapped\n"
+        "CASE: DArray_push, vector_push_back, DArray_pop, vector_pop_back\n"
+        "Prints the time, allocator calls, block moves, bytes copied and page\n"
+        "faults of the case's work at size N as one JSON object.\n");
+    return 0;
+}
+
+int refuse()
+{
+    fprintf(stderr, "vesk_growth: expected CASE N heap|mapped (see --help)\n");
+    return 2;
 }
 
 } // namespace
@@ -203,10 +211,10 @@ int usage(FILE *to, int status)
 int main(int argc, char **argv)
 {
     if (argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "--help"))) {
-        return usage(stdout, 0);
+        return usage();
     }
     if (argc != 4) {
-        return usage(stderr, 2);
+        return refuse();
     }
     double (*run)(int) = NULL;
     for (const auto &c : kCases) {
@@ -219,7 +227,7 @@ int main(int argc, char **argv)
     bool heap = !strcmp(argv[3], "heap");
     if (run == NULL || *end != '\0' || n < 1 || n > 100000000 ||
         (!heap && strcmp(argv[3], "mapped"))) {
-        return usage(stderr, 2);
+        return refuse();
     }
     if (heap) {
         if (mallopt(M_MMAP_THRESHOLD, vesk_bench::kMmapThreshold) != 1 ||

@@ -795,9 +795,16 @@ def render(args):
         f.write(page)
 
 
+class Parser(argparse.ArgumentParser):
+    """Refuses a bad command line with one line and status 2."""
+
+    def error(self, message):
+        sys.stderr.write("render.py: %s (see --help)\n" % message)
+        sys.exit(2)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = Parser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--results", required=True,
                         help="directory of vesk_bench.json, growth.json and memory.json")
     parser.add_argument("--rounds", nargs="+", help="round files to gather first")
