@@ -3,12 +3,12 @@
  * eyes_fscanf - asks for a person's names, age, eye colour and hourly
  * income, checks each answer and prints the record.
  *
- * Technique: the names are read as lines with fgets and lose their newline;
- * the numbers are read with fscanf on standard input, whose result tells
- * whether a number was there at all.  fscanf skips white space before a
- * number, so the newline an answer leaves behind does not disturb the next
- * question, but text that is not a number stays in the stream and fails the
- * scan.
+ * Technique: the names are read as lines with fgets and lose their last
+ * character, which is the newline of a line that fitted; the numbers are
+ * read with fscanf on standard input, whose result tells whether a number
+ * was there at all.  fscanf skips white space before a number, so the
+ * newline an answer leaves behind does not disturb the next question, but
+ * text that is not a number stays in the stream and fails the scan.
  */
 #include <limits.h>
 #include <stdio.h>
@@ -83,10 +83,12 @@ int main(int argc, char *argv[])
     in = fgets(you.first_name, 99, stdin);
     clear_errno_unless_read_error();
     DIAG_CHECK(in != NULL, "Failed to read first name.");
-    /* Only a newline is stripped: a line that filled the buffer has none,
-     * and one that starts with a NUL byte reads as empty. */
+    /* The last character is dropped, whatever it is: normally the newline,
+     * but a line that filled the read has none and loses its 98th
+     * character instead.  A line that starts with a NUL byte reads as
+     * empty and has no last character to drop. */
     j = strlen(you.first_name);
-    if (j > 0 && you.first_name[j - 1] == '\n') {
+    if (j > 0) {
         you.first_name[j - 1] = '\0';
     }
 
@@ -95,7 +97,7 @@ int main(int argc, char *argv[])
     clear_errno_unless_read_error();
     DIAG_CHECK(in != NULL, "Failed to read last name.");
     j = strlen(you.last_name);
-    if (j > 0 && you.last_name[j - 1] == '\n') {
+    if (j > 0) {
         you.last_name[j - 1] = '\0';
     }
 

@@ -9,23 +9,23 @@
  * ferror when a read failed.  A loop that stops at a count instead never
  * meets the end of the file, so neither is set.
  *
- * The scratch file is created exclusively ("x" in the mode, O_CREAT|O_EXCL
- * underneath): an existing ./hello.txt belongs to someone else and is left
- * alone, and the program reports that it could not open its file.
+ * The scratch file is ./hello.txt in the current directory, opened with
+ * "w+": created, or truncated when it already exists, so a file of that
+ * name is overwritten.  Each phase removes it again.
  */
 #include <stdio.h>
 
 /*
- * Creates fname exclusively for update, writes the length bytes of text into
- * it and rewinds it for reading.  Returns the stream, or null after a perror
- * line when the file cannot be created or the write fails; a file that was
- * created is then removed again.  rewind clears the error flag, so a failed
- * write (a full disk, a file size limit) must be caught before it or it
- * would pass for a short file.
+ * Creates or truncates fname for update, writes the length bytes of text
+ * into it and rewinds it for reading.  Returns the stream, or null after a
+ * perror line when the file cannot be opened or the write fails; after a
+ * failed write the file is removed again.  rewind clears the error flag,
+ * so a failed write (a full disk, a file size limit) must be caught before
+ * it or it would pass for a short file.
  */
 static FILE *create_scratch(const char *fname, const char *text, size_t length)
 {
-    FILE *fp = fopen(fname, "w+x");
+    FILE *fp = fopen(fname, "w+");
     if (fp == NULL) {
         perror("File opening failed");
         return NULL;
@@ -41,13 +41,14 @@ static FILE *create_scratch(const char *fname, const char *text, size_t length)
 }
 
 /*
- * ReadFile - creates fname, writes a name into it, rewinds and reads back at
- * most size - 1 and at most arr_size - 1 characters into name, terminates
- * them and removes the file.  The loop always runs to that bound; a read at
- * the end of the file stores nothing at its position.
+ * ReadFile - creates or truncates fname, writes a name into it, rewinds and
+ * reads back at most size - 1 and at most arr_size - 1 characters into
+ * name, terminates them and removes the file.  The loop always runs to
+ * that bound; a read at the end of the file stores nothing at its
+ * position.
  * Returns 0 when reading reached the end of the file, 1 otherwise (the file
- * could not be created, a read failed, or the bound came first).  When the
- * file cannot be created, name is left as it was.
+ * could not be opened, a read failed, or the bound came first).  When the
+ * file cannot be opened, name is left as it was.
  */
 int ReadFile(const char *fname, int size, char *name, int arr_size)
 {
@@ -90,7 +91,7 @@ int main(void)
     FILE *fp = NULL;
     int c = 0;
     /* Empty until ReadFile fills it, so it prints as nothing when ReadFile
-     * cannot create its file. */
+     * cannot open its file. */
     char name[100] = "";
 
     fp = create_scratch(fname, "Hello, world!\n", 14);

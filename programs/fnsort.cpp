@@ -28,18 +28,36 @@ typedef int (*compare_cb)(int a, int b);
 typedef int *(*sort)(int *numbers, int count, compare_cb cmp);
 
 /*
- * Ends the program with status 1.  When errno is set, the message is
- * followed by the system's text for it (perror); otherwise the message
- * stands alone on its line.
+ * Ends the program with status 1.  When errno is set, perror writes the
+ * message and the system's text for it; when errno is 0 nothing is written
+ * at all, so the usage message of a plain start without numbers stays
+ * silent.  Standard output is flushed first: when both streams go to one
+ * file or pipe, what the program printed comes before the message.
  */
 [[noreturn]] static void die(const char *message)
 {
+    int saved_errno = errno;
+
+    /* A failing flush (standard output closed) must not replace the
+     * error being reported. */
+    fflush(stdout);
+    errno = saved_errno;
     if (errno) {
         perror(message);
-    } else {
-        fprintf(stderr, "%s\n", message);
     }
 
+    exit(1);
+}
+
+/*
+ * Ends the program with status 1 after writing message alone on its line
+ * to standard error: a refusal, which is no system error.  Standard output
+ * is flushed first, as in die.
+ */
+[[noreturn]] static void refuse(const char *message)
+{
+    fflush(stdout);
+    fprintf(stderr, "%s\n", message);
     exit(1);
 }
 
@@ -165,15 +183,11 @@ static void test_sort(sort s, int *numbers, int count, compare_cb cmp)
     int *sorted = NULL;
     unsigned char data[25];
 
-    /* Refusals, not system errors: whatever errno earlier output left
-     * behind must not show up in the message. */
     if (!s) {
-        errno = 0;
-        die("Cannot sort: no sort function given.");
+        refuse("Cannot sort: no sort function given.");
     }
     if (!cmp) {
-        errno = 0;
-        die("Cannot sort: no comparator given.");
+        refuse("Cannot sort: no comparator given.");
     }
 
     sorted = s(numbers, count, cmp);
@@ -227,6 +241,7 @@ int main(int argc, char *argv[])
     int *numbers = NULL;
 
     if (argc < 2) {
+        /* errno is 0 at start-up, so this normally prints nothing. */
         die("USAGE: fnsort 4 3 1 5 6");
     }
 

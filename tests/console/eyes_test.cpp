@@ -227,17 +227,25 @@ TEST(Eyes, HowEachProgramReadsItsAnswers)
           {"\n", "\n", "42", "Blue", "12.500000"},
           {"\n", "\n", "42", "Blue", "12.500000"}}},
         // 98 characters fill the read; the rest of the line, newline
-        // included, is read as the last name.  Only a newline is stripped.
+        // included, is read as the next answer.  eyes_fscanf drops the last
+        // character whatever it is, here the 98th.
         {"120-character first name",
          long120 + "\n42\n3\n12.5\n",
-         {{long120.substr(0, 98), rest22, "42", "Brown", "12.500000"},
+         {{long120.substr(0, 97), rest22, "42", "Brown", "12.500000"},
           {long120.substr(0, 98), rest22 + "\n", "42", "Brown", "12.500000"},
           {long120.substr(0, 98), rest22 + "\n", "42", "Brown", "12.500000"}}},
         {"98-character first name",
          long98 + "\n42\n3\n12.5\n",
-         {{long98, "", "42", "Brown", "12.500000"},
+         {{long98.substr(0, 97), "", "42", "Brown", "12.500000"},
           {long98, "\n", "42", "Brown", "12.500000"},
           {long98, "\n", "42", "Brown", "12.500000"}}},
+        // The newline left behind goes to the age: eyes_fgets reads it as
+        // 0 and then meets 42 at the menu.
+        {"98-character last name",
+         "Alice\n" + long98 + "\n42\n3\n12.5\n",
+         {{"Alice", long98.substr(0, 97), "42", "Brown", "12.500000"},
+          {},
+          {"Alice\n", long98, "42", "Brown", "12.500000"}}},
         {"name line starting with a NUL byte",
          std::string("\0Al\nSmith\n42\n3\n12.5\n", 21),
          {{"", "Smith", "42", "Brown", "12.500000"},

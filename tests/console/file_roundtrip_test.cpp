@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// file_roundtrip: the program in a fresh directory, beside an existing
+// file_roundtrip: the program in a fresh directory, over an existing
 // ./hello.txt and where no file can be created; ReadFile called directly
 // with other bounds.
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,14 +30,6 @@ bool is_empty_dir(const std::string &path)
     return fs::is_empty(path);
 }
 
-std::string file_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(FileRoundtrip, NormalRunLeavesNoFile)
 {
     TempDir dir;
@@ -51,21 +42,22 @@ TEST(FileRoundtrip, NormalRunLeavesNoFile)
     EXPECT_TRUE(is_empty_dir(dir.path()));
 }
 
-TEST(FileRoundtrip, ExistingFileIsLeftAlone)
+// An existing ./hello.txt, longer than either text the program writes, is
+// truncated (or the echo would go on into its old bytes) and then removed.
+TEST(FileRoundtrip, ExistingFileIsOverwrittenAndRemoved)
 {
     TempDir dir;
-    const std::string path = dir.path() + "/hello.txt";
     {
-        std::ofstream out(path, std::ios::binary);
-        out << "someone else's notes\n";
+        std::ofstream out(dir.path() + "/hello.txt", std::ios::binary);
+        out << "an earlier file of the same name, longer than the greeting\n";
     }
     auto r = run_program(build_path("file_roundtrip"), {}, "", dir.path());
     ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("File opening failed: ") +
-                         std::strerror(EEXIST) + "\n");
-    EXPECT_EQ(file_text(path), "someone else's notes\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Hello, world!\nEnd of file is reached "
+                     "successfully\nname:Tesrin Pell\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(is_empty_dir(dir.path()));
 }
 
 TEST(FileRoundtrip, UncreatableFileWritesNothingToStandardOutput)
@@ -173,22 +165,22 @@ TEST(ReadFile, ZeroCapacityWritesNothing)
     EXPECT_EQ(guard[1], 'G');
 }
 
-TEST(ReadFile, ExistingFileIsLeftAloneAndNameUntouched)
+// With size 14 the 13th conversion meets the end of the file only when the
+// earlier, longer content was truncated away.
+TEST(ReadFile, ExistingFileIsOverwrittenAndRemoved)
 {
     TempDir dir;
-    const std::string path = dir.path() + "/hello.txt";
     {
-        std::ofstream out(path, std::ios::binary);
-        out << "keep me";
+        std::ofstream out(dir.path() + "/hello.txt", std::ios::binary);
+        out << "0123456789abcdefghij";
     }
-    char name[100] = "before";
-    ReadFileRun run = read_file_in(dir, 12, name, 100);
-    EXPECT_EQ(run.result, 1);
-    EXPECT_STREQ(name, "before");
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("File opening failed: ") +
-                           std::strerror(EEXIST) + "\n");
-    EXPECT_EQ(file_text(path), "keep me");
+    char name[100] = "";
+    ReadFileRun run = read_file_in(dir, 14, name, 100);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(std::string(name), "Tesrin Pell\n");
+    EXPECT_EQ(run.out, "End of file is reached successfully\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(run.file_left);
 }
 
 } // namespace

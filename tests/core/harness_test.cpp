@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -342,13 +343,21 @@ TEST(CoreDarrayCheck, AllocationFailure)
 // Allocation 1308 is the growth when the unshifts fill the array (the
 // element is stored, the array stays full); 1310 is the next unshift's
 // growth on entry, so that element is not stored.  The case must free it:
-// in the sanitizer build LeakSanitizer turns a leak into exit status 23.
+// the shim's report at exit counts the blocks never freed (and in the
+// sanitizer build LeakSanitizer turns a leak into exit status 23).
 TEST(CoreDarrayCheck, ElementAFullArrayRefusedIsFreed)
 {
-    ProgramResult r = run_as(test_binary("darray_check_failalloc"),
-                             "darray_check", {}, {"VESK_FAIL_ALLOC=1308,1310"});
+    vesk_test::TempDir dir;
+    const std::string report = dir.path() + "/allocations";
+    ProgramResult r = run_as(
+        test_binary("darray_check_failalloc"), "darray_check", {},
+        {"VESK_FAIL_ALLOC=1308,1310", "VESK_FAIL_ALLOC_REPORT=" + report});
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.status, 0);
+    long seen = -1, refused = -1, live = -1;
+    std::ifstream(report) >> seen >> refused >> live;
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(live, 0) << "blocks not freed at exit";
     EXPECT_TRUE(r.out.ends_with("ALL TESTS PASSED\nFunction tests run: 10.\n"))
         << r.out;
     const std::string growth_failed =

@@ -58,6 +58,14 @@ struct ProjectDir {
         options.cwd = dir.path();
         return run_program("./build/plugin_check", options);
     }
+    // The run with standard output closed (">&-").
+    ProgramResult run_without_output() const
+    {
+        RunOptions options;
+        options.cwd = dir.path();
+        options.args = {"-c", "exec ./build/plugin_check >&-"};
+        return run_program("/bin/sh", options);
+    }
 };
 
 std::string running_lines()
@@ -90,7 +98,8 @@ struct FailureCase {
     std::string
         file_text;   // otherwise, when not empty: a plain file with this text
     std::string out; // standard output after the RUNNING lines
-    std::string err_pattern; // the whole of standard error
+    std::string err_pattern;    // the whole of standard error
+    bool output_closed = false; // run with standard output closed
 };
 
 TEST(PluginCheck, FailureTable)
@@ -102,6 +111,9 @@ TEST(PluginCheck, FailureTable)
         {"no plug-in", "", "",
          "FAILED: Failed to open the library to test.\nTests  run: 1\n",
          open_failed},
+        // Writing the banner to the closed stream leaves EBADF; the report
+        // shows the errno of the open, not that one.
+        {"no plug-in, standard output closed", "", "", "", open_failed, true},
         {"not a shared object", "", "just text\n",
          "FAILED: Failed to open the library to test.\nTests  run: 1\n",
          open_failed},
@@ -128,10 +140,11 @@ TEST(PluginCheck, FailureTable)
         } else if (!c.file_text.empty()) {
             std::ofstream(root.plugin()) << c.file_text;
         }
-        ProgramResult result = root.run();
+        ProgramResult result =
+            c.output_closed ? root.run_without_output() : root.run();
         ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
                                    << result.err;
-        EXPECT_EQ(result.out, running_lines() + c.out);
+        EXPECT_EQ(result.out, c.output_closed ? "" : running_lines() + c.out);
         EXPECT_TRUE(std::regex_match(result.err, std::regex(c.err_pattern)))
             << "stderr:\n"
             << result.err << "pattern:\n"

@@ -67,10 +67,12 @@ __attribute__((constructor)) void arm_from_environment()
     }
 }
 
-// When VESK_FAIL_ALLOC_REPORT names a file, writes "<seen> <refused>"
-// there as the process exits (through exit or a return from main): the
-// allocations the armed shim counted and how many it refused.  A run that
-// refused none reached no k-th allocation, which ends a sweep.
+// When VESK_FAIL_ALLOC_REPORT names a file, writes "<seen> <refused>
+// <live>" there as the process exits (through exit or a return from main):
+// the allocations the armed shim counted, how many it refused, and the
+// blocks still not freed.  A run that refused none reached no k-th
+// allocation, which ends a sweep; a live count above 0 is a leak (in a
+// binary that also wraps free).
 __attribute__((destructor)) void write_allocation_report()
 {
     const char *path = std::getenv("VESK_FAIL_ALLOC_REPORT");
@@ -79,7 +81,7 @@ __attribute__((destructor)) void write_allocation_report()
     std::FILE *report = std::fopen(path, "w");
     if (report == nullptr)
         return; // the sweep sees the missing report and fails
-    std::fprintf(report, "%ld %ld\n", seen, refused);
+    std::fprintf(report, "%ld %ld %ld\n", seen, refused, live);
     std::fclose(report);
 }
 

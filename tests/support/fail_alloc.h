@@ -15,7 +15,8 @@
  * VESK_FAIL_ALLOC=k fails the k-th allocation, VESK_FAIL_ALLOC=k+ the k-th
  * and every later one, VESK_FAIL_ALLOC=k1,k2,... each listed one (up to
  * nine) once.  With VESK_FAIL_ALLOC_REPORT=file, the process writes the
- * allocations it counted and refused ("<seen> <refused>") to file at exit.
+ * allocations it counted and refused and the blocks it has not freed
+ * ("<seen> <refused> <live>") to file at exit.
  */
 #ifndef VESK_TEST_FAIL_ALLOC_H
 #define VESK_TEST_FAIL_ALLOC_H
