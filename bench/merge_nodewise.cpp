@@ -12,21 +12,6 @@
 
 namespace {
 
-void chain_splice_last(List *to, List *from)
-{
-    if (to->last) {
-        to->last->next = from->first;
-        from->first->prev = to->last;
-    } else {
-        to->first = from->first;
-    }
-    to->last = from->last;
-    to->count += from->count;
-    from->first = nullptr;
-    from->last = nullptr;
-    from->count = 0;
-}
-
 void split_nodewise(List *list, List *list1, List *list2, List_compare cmp)
 {
     if (list->first == nullptr || list->first->value == nullptr) {
@@ -56,9 +41,9 @@ int merge_nodewise(List *list, List *list1, List *list2, List_compare cmp)
         ListNode_attach_last(list, ListNode_detach_first(from));
     }
     if (list1->count > 0) {
-        chain_splice_last(list, list1);
+        List_splice_last(list, list1);
     } else if (list2->count > 0) {
-        chain_splice_last(list, list2);
+        List_splice_last(list, list2);
     }
     return merged;
 }

@@ -11,27 +11,11 @@
 #include <string.h>
 
 #include "vesk/diag.h"
+#include "vesk/list_links.h"
 
 /* One slot of the bottom-up sort's auxiliary array: a value and its
  * terminator. */
 typedef char MergeSlot[LIST_MERGE_SLOT];
-
-/* Moves the whole chain of a non-empty list from onto the end of to in one
- * step; from is left empty.  An empty to takes the chain as it is. */
-static void chain_splice_last(List *to, List *from)
-{
-    if (to->last) {
-        to->last->next = from->first;
-        from->first->prev = to->last;
-    } else {
-        to->first = from->first;
-    }
-    to->last = from->last;
-    to->count += from->count;
-    from->first = NULL;
-    from->last = NULL;
-    from->count = 0;
-}
 
 void List_insert_sorted(List *list, char *string, int n, List_compare cmp)
 {
@@ -142,11 +126,10 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
     run_count = 1;
     pre_value = node->value;
     for (;;) {
+        int last = 0; /* node is the last one dealt */
         next = node->next;
-        if (next == NULL || next->value == NULL) {
-            break;
-        }
-        if (cmp(pre_value, next->value) > 0) {
+        last = next == NULL || next->value == NULL;
+        if (last || cmp(pre_value, next->value) > 0) {
             /* A run ends: it joins its list, the next run the other. */
             if (flag) {
                 chain_link(&head1, &tail1, run, node);
@@ -155,6 +138,9 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
                 chain_link(&head2, &tail2, run, node);
                 count2 += run_count;
             }
+            if (last) {
+                break;
+            }
             flag = !flag;
             run = next;
             run_count = 0;
@@ -162,13 +148,6 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
         run_count++;
         pre_value = next->value;
         node = next;
-    }
-    if (flag) {
-        chain_link(&head1, &tail1, run, node);
-        count1 += run_count;
-    } else {
-        chain_link(&head2, &tail2, run, node);
-        count2 += run_count;
     }
 
     tail1->next = NULL;
@@ -211,9 +190,9 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
     if (list1->count == 0 || list2->count == 0) {
         /* No comparison: the non-empty one, if any, follows as it is. */
         if (list1->count > 0) {
-            chain_splice_last(list, list1);
+            List_splice_last(list, list1);
         } else if (list2->count > 0) {
-            chain_splice_last(list, list2);
+            List_splice_last(list, list2);
         }
         return 0;
     }
