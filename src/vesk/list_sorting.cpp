@@ -88,6 +88,19 @@ static inline void chain_link(ListNode **head, ListNode **tail, ListNode *first,
     *tail = last;
 }
 
+/* Makes the chain head..tail of count nodes (none when tail is null) the
+ * whole of list. */
+static inline void chain_close(List *list, ListNode *head, ListNode *tail,
+                               int count)
+{
+    if (tail) {
+        tail->next = NULL;
+    }
+    list->first = head;
+    list->last = tail;
+    list->count = count;
+}
+
 int Split(List *list, List *list1, List *list2, List_compare cmp)
 {
     ListNode *node = NULL; /* last node of the run being walked */
@@ -150,16 +163,8 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
         node = next;
     }
 
-    tail1->next = NULL;
-    list1->first = head1;
-    list1->last = tail1;
-    list1->count = count1;
-    if (tail2) {
-        tail2->next = NULL;
-    }
-    list2->first = head2;
-    list2->last = tail2;
-    list2->count = count2;
+    chain_close(list1, head1, tail1, count1);
+    chain_close(list2, head2, tail2, count2);
     list->first = next;
     if (next) {
         next->prev = NULL;
