@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 """Renders docs/performance.md and its plots from the rounds of bench/run.
 
-With --rounds (the Google Benchmark JSON of each round) and --growth (the
-lines of vesk_growth), first gathers them into the results directory:
-vesk_bench.json (every round's time per case and size) and growth.json.
+With --raw (what bench/run measured: the Google Benchmark JSON of each
+group of each round, and the lines of vesk_growth), first gathers it into
+the results directory: vesk_bench.json (every round's time per case and
+size) and growth.json.  --groups prints the groups of cases that bench/run
+runs together.
 Then, from the results directory alone, fills the template
 bench/performance.md.in and draws one PNG per group of cases with gnuplot:
 medians of the rounds on log-log axes, the spread of the rounds as error
@@ -113,15 +115,37 @@ PLOTS_SORTS = [
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
+def groups():
+    """The cases bench/run runs together, in one process, so that a case
+    and its peers are measured within seconds of each other: (cases,
+    libvesk cases that the variant builds run too)."""
+    out = [([mine, peer], [mine]) for _, mine, peer, _, _ in CONTAINER_PAIRS]
+    for layout in ("shuffled", "contiguous"):
+        out.append((["List_bubble_sort_" + layout, "List_merge_sort_" + layout,
+                     "List_merge_sort_nodewise_" + layout, "list_sort_small_" + layout], []))
+        out.append((["List_merge_sort2_" + layout, "list_sort_" + layout], []))
+    for _, mine, peer, _, _ in SORT_PAIRS:
+        if mine.startswith("DArray_"):
+            out.append(([mine, peer], []))
+    out.append((COPIES + ["memcpy"], []))
+    return out
+
+
+def print_groups(only):
+    """One line per group: the filter of its cases and the filter of its
+    libvesk cases for the variant builds ("-" for none).  only: a regular
+    expression that a case of each group printed must match, or None."""
+    for cases, variant_cases in groups():
+        if only and not any(re.search(only, c) for c in cases):
+            continue
+        print("^(%s)/ %s" % ("|".join(cases), "^(%s)/" % "|".join(variant_cases)
+                             if variant_cases else "-"))
+
+
 # ---------------------------------------------------------------- gathering
 
-def round_number(path):
-    m = re.search(r"(\d+)\.json$", path)
-    return int(m.group(1)) if m else 0
-
-
 def read_round(path, cases, suffix=""):
-    """Adds the cases of one round file to cases; returns its context."""
+    """Adds the cases of one result file to cases; returns its context."""
     with open(path) as f:
         data = json.load(f)
     for b in data["benchmarks"]:
@@ -143,25 +167,33 @@ def read_round(path, cases, suffix=""):
     return data["context"]
 
 
-def gather(rounds_paths, variants, growth_path, pinned, compiler, results):
-    """Writes vesk_bench.json and growth.json into results from the raw
-    round files and the lines of vesk_growth.  variants: [name, file, ...]
-    lists of the variant programs' round files; round k of a variant joins
-    round k, its cases marked @name."""
+def gather(raw, pinned, compiler, results):
+    """Writes vesk_bench.json and growth.json into results from what
+    bench/run left in raw: a directory per round (1, 2, ...) holding a
+    result file per group of each program, named PROGRAM-GROUP.json
+    (vesk_bench's cases as they are, a variant's marked @VARIANT), and
+    growth.jsonl, the lines of vesk_growth."""
     rounds = []
     loads = []
     context = None
-    by_variant = {v[0]: {round_number(p): p for p in v[1:]} for v in variants or []}
-    for path in sorted(rounds_paths, key=round_number):
+    numbers = sorted(int(d) for d in os.listdir(raw) if d.isdigit())
+    for number in numbers:
         cases = {}
-        ctx = read_round(path, cases)
-        if context is None:
-            context = ctx
-        loads.append(ctx.get("load_avg", []))
-        for name, files in by_variant.items():
-            if round_number(path) in files:
-                read_round(files[round_number(path)], cases, "@" + name)
+        directory = os.path.join(raw, str(number))
+        for name in sorted(os.listdir(directory)):
+            m = re.match(r"vesk_bench(?:_(\w+))?-\d+\.json$", name)
+            if not m:
+                continue
+            ctx = read_round(os.path.join(directory, name), cases,
+                             "@" + m.group(1) if m.group(1) else "")
+            if context is None and not m.group(1):
+                context = ctx
+            if not m.group(1):
+                loads.append(ctx.get("load_avg", []))
         rounds.append(cases)
+    if context is None:
+        raise SystemExit("render.py: no round of vesk_bench in " + raw)
+    growth_path = os.path.join(raw, "growth.jsonl")
     context["load_avg_per_round"] = loads
     context["pinned_cpu"] = pinned
     context["compiler"] = compiler
@@ -559,7 +591,7 @@ def goal_line(res, label, mine, peer, limit):
         state = "**met** by the median, not in every round"
     else:
         state = "**missed**"
-    return "- %s ≤ %.1f× at n = 10^6: %s, %s." % (label, limit, state, fmt_ratio(r))
+    return "- %s ≤ %.1f× at n = 10^6: %s; %.2f× [%.2f–%.2f]." % (label, limit, state, med, lo, hi)
 
 
 def merge_goal(res):
@@ -573,12 +605,11 @@ def merge_goal(res):
         cells = []
         met = True
         for n in sorted(sizes):
-            r = res.ratios(before, after, n, "sort")
-            s = ratio_stats(r)
-            met = met and s[0] >= 2.5
-            cells.append("%s at n = %s" % (fmt_ratio(r), fmt_n(n)))
+            med, lo, hi, _ = ratio_stats(res.ratios(before, after, n, "sort"))
+            met = met and med >= 2.5
+            cells.append("%.2f× [%.2f–%.2f] at n = %s" % (med, lo, hi, fmt_n(n)))
         lines.append("- `List_merge_sort` ≥ 2.5× faster than the node-at-a-time version at "
-                     "n ≥ 1000, %s strings: %s; speed-up %s." % (
+                     "n ≥ 1000 (median), %s strings: %s; speed-up %s." % (
                          layout, "**met**" if met else "**missed**", ", ".join(cells)))
     return lines
 
@@ -805,22 +836,25 @@ class Parser(argparse.ArgumentParser):
 
 def main():
     parser = Parser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--results", required=True,
+    parser.add_argument("--groups", action="store_true",
+                        help="print the groups of cases bench/run runs together, and stop")
+    parser.add_argument("--only", help="with --groups: only groups with a case matching this")
+    parser.add_argument("--results",
                         help="directory of vesk_bench.json, growth.json and memory.json")
-    parser.add_argument("--rounds", nargs="+", help="round files to gather first")
-    parser.add_argument("--variant", nargs="+", action="append", metavar="NAME FILE",
-                        help="a variant's name and its round files (vesk_bench_NAME)")
-    parser.add_argument("--growth", help="vesk_growth lines to gather first")
+    parser.add_argument("--raw", help="what bench/run measured, to gather into --results first")
     parser.add_argument("--pinned", default="", help="the CPU the rounds ran on, if pinned")
     parser.add_argument("--compiler", default="the C++ compiler",
                         help="the compiler's name, kept with the rounds")
-    parser.add_argument("--doc", required=True)
-    parser.add_argument("--img", required=True)
+    parser.add_argument("--doc")
+    parser.add_argument("--img")
     args = parser.parse_args()
-    if args.rounds:
-        if not args.growth:
-            parser.error("--rounds needs --growth")
-        gather(args.rounds, args.variant, args.growth, args.pinned, args.compiler, args.results)
+    if args.groups:
+        print_groups(args.only)
+        return 0
+    if not (args.results and args.doc and args.img):
+        parser.error("--results, --doc and --img are needed")
+    if args.raw:
+        gather(args.raw, args.pinned, args.compiler, args.results)
     render(args)
     return 0
 
