@@ -433,11 +433,11 @@ LTO_CASES = [("DArray_push", "element"), ("DArray_pop", "element"), ("DArray_get
              ("List_copy", "element"), ("List_reverse", "element"), ("List_split", "call")]
 
 
-def variant_table(res, variant, absent):
-    """The ratio of each libvesk container case to the same case of a
-    variant build, at every size."""
+def variant_table(res, base, variant, absent):
+    """The ratio of each libvesk container case of the base variant build
+    to the same case of another variant build, at every size."""
     suffix = "@" + variant
-    if not any(res.has(c + suffix) for c, _ in LTO_CASES):
+    if not any(res.has(c + suffix) and res.has(c + "@" + base) for c, _ in LTO_CASES):
         return absent
     sizes = sorted({n for c, _ in LTO_CASES for n in res.sizes(c + suffix)})
     lines = ["| case | " + " | ".join(fmt_n(n) for n in sizes) + " |",
@@ -445,7 +445,8 @@ def variant_table(res, variant, absent):
     for case, per in LTO_CASES:
         if not res.has(case + suffix):
             continue
-        cells = [fmt_ratio(res.ratios(case, case + suffix, n, per)) for n in sizes]
+        cells = [fmt_ratio(res.ratios(case + "@" + base, case + suffix, n, per))
+                 for n in sizes]
         lines.append("| %s | %s |" % (case, " | ".join(cells)))
     return "\n".join(lines)
 
@@ -804,10 +805,10 @@ def render(args):
         "sort_sizes": sizes_table(res, SORT_PAIRS),
         "sort_notes": sort_notes(res),
         "sort_plots": plots(res, args.img, img_rel, PLOTS_SORTS),
-        "lto_table": variant_table(res, "plain", "This run's library has no link-time "
+        "lto_table": variant_table(res, "hints", "plain", "This run's library has no link-time "
                                    "optimisation (it is used for Release builds with GCC): "
                                    "nothing to compare."),
-        "hint_table": variant_table(res, "nohint", "No build without the branch hints ran."),
+        "hint_table": variant_table(res, "hints", "nohint", "No build without the branch hints ran."),
         "copy_table": copy_table(res),
         "copy_notes": copy_notes(res),
         "copy_plot": ("![Copy loops against memcpy](%s/copies.png)" % img_rel)
