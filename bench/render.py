@@ -805,10 +805,9 @@ def render(args):
         "sort_sizes": sizes_table(res, SORT_PAIRS),
         "sort_notes": sort_notes(res),
         "sort_plots": plots(res, args.img, img_rel, PLOTS_SORTS),
-        "lto_table": variant_table(res, "hints", "plain", "This run's library has no link-time "
+        "lto_table": variant_table(res, "lto", "plain", "This run's library has no link-time "
                                    "optimisation (it is used for Release builds with GCC): "
                                    "nothing to compare."),
-        "hint_table": variant_table(res, "hints", "nohint", "No build without the branch hints ran."),
         "copy_table": copy_table(res),
         "copy_notes": copy_notes(res),
         "copy_plot": ("![Copy loops against memcpy](%s/copies.png)" % img_rel)

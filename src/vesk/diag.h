@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * diag.h - error and debug reports on standard error, and check-and-bail.
+/**
+ * @file
+ * @brief Error and debug reports on standard error, and check-and-bail.
  *
  * Every operation here is a macro so that the report names the file and line
  * of the place that used it, and so that the checks can jump to the `error`
@@ -27,15 +28,7 @@
 #include <stdio.h>
 #include <string.h>
 
-/* A check's failure branch is laid out off the hot path (define
- * DIAG_NO_BRANCH_HINTS to leave the layout to the compiler). */
-#if defined(__GNUC__) && !defined(DIAG_NO_BRANCH_HINTS)
-#define DIAG_UNLIKELY_(x) __builtin_expect(!!(x), 0)
-#else
-#define DIAG_UNLIKELY_(x) (x)
-#endif
-
-/*
+/**
  * DIAG_ERROR(fmt, ...): one error report.  The errno text ("None" when errno
  * is 0) is worked out before anything is written, errno is left as it was
  * afterwards (the write itself may not disturb it), and the flow of control
@@ -51,7 +44,7 @@
         errno = diag_saved_errno_;                                             \
     } while (0)
 
-/* DIAG_DEBUG(fmt, ...): one debug report; errno is left as it was. */
+/** DIAG_DEBUG(fmt, ...): one debug report; errno is left as it was. */
 #define DIAG_DEBUG(M, ...)                                                     \
     do {                                                                       \
         int diag_saved_errno_ = errno;                                         \
@@ -60,24 +53,24 @@
         errno = diag_saved_errno_;                                             \
     } while (0)
 
-/*
+/**
  * DIAG_CHECK(cond, fmt, ...): when cond is false, one error report, errno
  * set to 0, and a jump to the enclosing function's `error` label.  When cond
  * is true, nothing happens.
  */
 #define DIAG_CHECK(A, M, ...)                                                  \
     do {                                                                       \
-        if (DIAG_UNLIKELY_(!(A))) {                                            \
+        if (!(A)) {                                                            \
             DIAG_ERROR(M, ##__VA_ARGS__);                                      \
             errno = 0;                                                         \
             goto error;                                                        \
         }                                                                      \
     } while (0)
 
-/* DIAG_CHECK_MEM(p): a null pointer is reported as "Out of memory.". */
+/** DIAG_CHECK_MEM(p): a null pointer is reported as "Out of memory.". */
 #define DIAG_CHECK_MEM(A) DIAG_CHECK((A), "Out of memory.")
 
-/*
+/**
  * DIAG_SENTINEL(fmt, ...): always reports, clears errno and jumps to
  * `error`.  It marks a branch that valid input never takes.
  */
