@@ -3,21 +3,24 @@
 # CMakeLists.txt after every subdirectory has defined its targets.
 #
 #   cmake --install build --prefix P
-#       libvesk for consumers: P/lib/libvesk.a, P/include/vesk/*.h,
-#       P/lib/pkgconfig/vesk.pc and the CMake package P/lib/cmake/vesk
-#       (find_package(vesk CONFIG REQUIRED) gives the target vesk::vesk).
+#       libvesk for consumers: P/lib/libvesk.a, P/include/vesk/*.h (with
+#       the generated version.h), P/lib/pkgconfig/vesk.pc, the CMake package
+#       P/lib/cmake/vesk (find_package(vesk CONFIG REQUIRED) gives the
+#       target vesk::vesk), P/share/doc/vesk/LICENSE and the reference's
+#       man pages, P/share/man/man3 (man DArray_push).
 #   cmake --install build --prefix P --component programs
-#       the programs into P/bin and the text plug-in into P/lib/vesk/build.
+#       the programs (hello_sim included) into P/bin and the text plug-in
+#       into P/lib/vesk/build.
 #
 # plugin_check opens "build/libtextfx.so" relative to its working directory,
 # so the plug-in is installed under a directory named build and an installed
 # plugin_check is run from the directory above it:
 #   cd P/lib/vesk && P/bin/plugin_check
 #
-# Everything installed refers to the prefix relatively (the .pc file through
-# ${pcfiledir}, the CMake files through their own location), so the prefix
-# given at install time is the one that counts and an installed tree may be
-# moved.
+# The prefix given at install time is the one that counts.  The CMake files
+# find the prefix from their own location, so an installed tree may be
+# moved; the .pc file names the prefix (pkg-config --define-prefix finds a
+# moved one).
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -27,36 +30,42 @@ set(VESK_PKGCONFIG_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # --- the library ----------------------------------------------------------
 
-install(TARGETS vesk EXPORT vesk-targets
+install(TARGETS vesk vesk_diag EXPORT vesk-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)
 
-# The public headers; a module's header is installed once it exists, as the
-# library picks up each module body once it exists.
+# The public headers (list_links.h is the library's own) and the generated
+# version header.
 set(VESK_PUBLIC_HEADERS diag darray list list_sorting darray_sorting)
-set(vesk_header_files)
-foreach(header ${VESK_PUBLIC_HEADERS})
-  if(EXISTS ${PROJECT_SOURCE_DIR}/src/vesk/${header}.h)
-    list(APPEND vesk_header_files ${PROJECT_SOURCE_DIR}/src/vesk/${header}.h)
-  endif()
-endforeach()
-install(FILES ${vesk_header_files}
+list(TRANSFORM VESK_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/src/vesk/)
+list(TRANSFORM VESK_PUBLIC_HEADERS APPEND .h)
+install(FILES ${VESK_PUBLIC_HEADERS} ${VESK_GENERATED_INCLUDE_DIR}/vesk/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesk COMPONENT library)
 
-# libbsd comes through pkg-config's imported target PkgConfig::LIBBSD, which
-# the export names but cannot define: the package configuration looks it up
-# again on the consumer's side (and the .pc file requires libbsd) only when
-# the library links it.
-get_target_property(vesk_link_libraries vesk LINK_LIBRARIES)
-if("PkgConfig::LIBBSD" IN_LIST vesk_link_libraries)
-  set(VESK_NEEDS_LIBBSD TRUE)
-  set(VESK_PC_REQUIRES_PRIVATE "Requires.private: libbsd")
-else()
-  set(VESK_NEEDS_LIBBSD FALSE)
-  set(VESK_PC_REQUIRES_PRIVATE "")
+# The man pages of the reference (cmake/VeskDocs.cmake): a page per header
+# and a page per public function, macro, type and variable, which sources
+# its header's page; the check harness (suites/minunit.h) is not installed,
+# so neither are its pages.  Doxygen also writes pages for the record fields (end,
+# max, count, ...); they are left out, as such names would hide the
+# system's own pages of section 3 (end(3)).
+if(TARGET docs)
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/man/man3/
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT library
+    FILES_MATCHING
+      REGEX "/[A-Z][A-Za-z0-9_]*\\.3$"
+      REGEX "/[a-z_]+\\.h\\.3$"
+      REGEX "/merge2\\.3$"
+    PATTERN "SUITE_*" EXCLUDE
+    PATTERN "minunit.h.3" EXCLUDE)
 endif()
 
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vesk COMPONENT library)
+
 # The CMake package: vesk-config.cmake, its version file and the exported
-# target vesk::vesk.
+# targets vesk::vesk and vesk::diag.  The library links libbsd through
+# pkg-config's imported target PkgConfig::VESK_LIBBSD, which the export
+# names but cannot define: the package configuration makes it again on the
+# consumer's side.
 install(EXPORT vesk-targets
   NAMESPACE vesk::
   FILE vesk-targets.cmake
@@ -75,47 +84,54 @@ install(FILES
   ${PROJECT_BINARY_DIR}/cmake/vesk-config-version.cmake
   DESTINATION ${VESK_CMAKE_INSTALL_DIR} COMPONENT library)
 
-# The pkg-config file, with the prefix found from the file's own place.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(VESK_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-  set(VESK_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
-  set(VESK_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
-else()
-  file(RELATIVE_PATH vesk_pc_up /${VESK_PKGCONFIG_INSTALL_DIR} /)
-  string(REGEX REPLACE "/$" "" vesk_pc_up "${vesk_pc_up}")
-  set(VESK_PC_PREFIX "\${pcfiledir}/${vesk_pc_up}")
-  set(VESK_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
-  set(VESK_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+# The pkg-config file.  libvesk is a static library only, so libbsd is a
+# public requirement: a plain `pkg-config --libs vesk` must link it.  The
+# paths are absolute and name the prefix the install is made to (the
+# --prefix of `cmake --install`, known only then), so pkg-config drops them
+# when they are its system directories (/usr/include, /usr/lib/...).
+set(VESK_PC_URL "" CACHE STRING
+  "The URL: field of vesk.pc, where vesk is published (empty: the installed documentation folder)")
+foreach(dir LIBDIR INCLUDEDIR DATAROOTDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(VESK_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(VESK_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+set(vesk_pc_url "${VESK_PC_URL}")
+if(vesk_pc_url STREQUAL "")
+  set(vesk_pc_url "file://\${docdir}")
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in
-  ${PROJECT_BINARY_DIR}/cmake/vesk.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/cmake/vesk.pc
-  DESTINATION ${VESK_PKGCONFIG_INSTALL_DIR} COMPONENT library)
+set(VESK_PC_DOCDIR "${VESK_PC_DATAROOTDIR}/doc/vesk")
+set(VESK_PC_PREFIX "@VESK_PC_PREFIX@") # filled in at install time
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in ${PROJECT_BINARY_DIR}/cmake/vesk.pc.in @ONLY)
+# Each install writes its own copy (parallel installs to different
+# prefixes must not share one file), then installs it.
+if(IS_ABSOLUTE "${VESK_PKGCONFIG_INSTALL_DIR}")
+  set(vesk_pc_destination "${VESK_PKGCONFIG_INSTALL_DIR}")
+else()
+  set(vesk_pc_destination "\${CMAKE_INSTALL_PREFIX}/${VESK_PKGCONFIG_INSTALL_DIR}")
+endif()
+install(CODE "
+  set(VESK_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  string(MD5 vesk_pc_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(vesk_pc_dir \"${PROJECT_BINARY_DIR}/cmake/install-\${vesk_pc_key}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/cmake/vesk.pc.in\" \"\${vesk_pc_dir}/vesk.pc\" @ONLY)
+  file(INSTALL DESTINATION \"${vesk_pc_destination}\" TYPE FILE FILES \"\${vesk_pc_dir}/vesk.pc\")
+  file(REMOVE_RECURSE \"\${vesk_pc_dir}\")
+  " COMPONENT library)
 
 # --- the programs (component "programs", only on request) -----------------
 
-set(VESK_INSTALLED_PROGRAMS ${VESK_BUILT_PROGRAMS})
-foreach(program darray_check plugin_check)
-  if(TARGET ${program})
-    list(APPEND VESK_INSTALLED_PROGRAMS ${program})
+if(VESK_BUILD_PROGRAMS)
+  set(VESK_INSTALLED_PROGRAMS ${VESK_PROGRAMS} darray_check plugin_check)
+  if(VESK_BUILD_HDL)
+    list(APPEND VESK_INSTALLED_PROGRAMS hello_sim)
   endif()
-endforeach()
-if(VESK_INSTALLED_PROGRAMS)
   install(TARGETS ${VESK_INSTALLED_PROGRAMS}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT programs EXCLUDE_FROM_ALL)
-endif()
-
-# The plug-in: whichever shared library or module the plugin folder builds.
-if(EXISTS ${PROJECT_SOURCE_DIR}/plugin/CMakeLists.txt)
-  get_property(vesk_plugin_targets DIRECTORY ${PROJECT_SOURCE_DIR}/plugin
-    PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target ${vesk_plugin_targets})
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
-      install(TARGETS ${target}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vesk/build
-        COMPONENT programs EXCLUDE_FROM_ALL)
-    endif()
-  endforeach()
+  install(TARGETS textfx
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vesk/build
+    COMPONENT programs EXCLUDE_FROM_ALL)
 endif()

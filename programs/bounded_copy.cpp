@@ -16,6 +16,7 @@
 #include <assert.h>
 #include <stddef.h>
 
+#include "exit_check.h"
 #include "vesk/diag.h"
 
 /* The unbounded copy, for comparison: characters up to and including the
@@ -86,7 +87,7 @@ int main(void)
     DIAG_CHECK(rc == -1, "safercopy should fail #2");
     DIAG_CHECK(to[to_len - 1] == '\0', "String not terminated.");
 
-    return 0;
+    return output_status(0, 1);
 
 error:
     return 1;

@@ -17,6 +17,7 @@
  */
 #include <string.h>
 
+#include "exit_check.h"
 #include "vesk/diag.h"
 
 /* Copies count bytes one by one; returns the number copied (0 for a count
@@ -168,7 +169,7 @@ int main(void)
     DIAG_CHECK(rc == 999, "Vell's device failed: %d", rc);
     DIAG_CHECK(valid_copy(to, 999, 'x'), "Vell's device failed copy.");
 
-    return 0;
+    return output_status(0, 1);
 
 error:
     return 1;

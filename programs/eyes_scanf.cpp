@@ -12,6 +12,7 @@
 #include <limits.h>
 #include <stdio.h>
 
+#include "exit_check.h"
 #include "vesk/diag.h"
 
 typedef enum EyeColor : unsigned int {
@@ -120,7 +121,7 @@ int main(int argc, char *argv[])
     printf("Eyes: %s\n", EYE_COLOR_NAMES[you.eyes]);
     printf("Income: %f\n", you.income);
 
-    return 0;
+    return output_status(0, -1);
 error:
     return -1;
 }

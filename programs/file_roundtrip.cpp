@@ -15,6 +15,8 @@
  */
 #include <stdio.h>
 
+#include "exit_check.h"
+
 /*
  * Creates or truncates fname for update, writes the length bytes of text
  * into it and rewinds it for reading.  Returns the stream, or null after a
@@ -116,5 +118,5 @@ int main(void)
     ReadFile("./hello.txt", 12, name, 100);
     printf("name:%s\n", name);
 
-    return is_ok;
+    return output_status(is_ok, 1);
 }

@@ -5,6 +5,8 @@
  */
 #include <stdio.h>
 
+#include "exit_check.h"
+
 int main(void)
 {
     int distance = 100;
@@ -12,5 +14,5 @@ int main(void)
     printf("You are %d mes away.\nGood morning!\nGood afternoon!\nGood night!\n"
            "Good evening!\nIt's time for dinner!\n",
            distance);
-    return 0;
+    return output_status(0, 1);
 }

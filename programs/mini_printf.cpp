@@ -12,6 +12,8 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "exit_check.h"
+
 /*
  * simple_printf - prints one argument per type letter of fmt, each on a
  * line of its own: 'd' an int, 'c' a character (passed as int), 'f' a
@@ -55,5 +57,5 @@ void simple_printf(const char *fmt, ...)
 int main(void)
 {
     simple_printf("dcffs", 3, 'a', 1.999, 42.5, "helloC");
-    return 0;
+    return output_status(0, 1);
 }

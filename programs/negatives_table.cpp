@@ -11,6 +11,8 @@
  */
 #include <stdio.h>
 
+#include "exit_check.h"
+
 int main(void)
 {
     unsigned int pattern = 0;
@@ -39,5 +41,5 @@ int main(void)
                pattern, pattern);
     }
     putchar('\n');
-    return 0;
+    return output_status(0, 1);
 }

@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "exit_check.h"
+
 #define PERSON_NAME_SIZE 20
 
 typedef struct Person {
@@ -77,5 +79,5 @@ int main(void)
     second.age += 20;
     second.weight += 20;
     Person_print(second);
-    return 0;
+    return output_status(0, 1);
 }

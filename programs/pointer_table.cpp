@@ -11,6 +11,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "exit_check.h"
+
 int main(void)
 {
     int value = 12;
@@ -18,5 +20,5 @@ int main(void)
     puts("\nPointer Output");
     printf(" %%p [%p] pointer\n", (void *)&value);
     printf(" %%#lx [%#lx] using hex\n\n", (unsigned long)(uintptr_t)&value);
-    return 0;
+    return output_status(0, 1);
 }

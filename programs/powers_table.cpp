@@ -10,6 +10,8 @@
  */
 #include <stdio.h>
 
+#include "exit_check.h"
+
 /* One row: the value in the four bases, each in a 12-character field. */
 static void print_row(unsigned long value)
 {
@@ -37,5 +39,5 @@ int main(void)
         print_row(value);
         value *= 9;
     }
-    return 0;
+    return output_status(0, 1);
 }

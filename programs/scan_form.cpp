@@ -19,6 +19,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "exit_check.h"
 #include "vesk/diag.h"
 
 /*
@@ -277,7 +278,7 @@ int main(int argc, char *argv[])
 
     free(first_name);
     free(last_name);
-    return 0;
+    return output_status(0, -1);
 error:
     if (first_name) {
         free(first_name);

@@ -11,6 +11,8 @@
 #include <limits.h>
 #include <stdio.h>
 
+#include "exit_check.h"
+
 /* One row of the powers tables: the value in six narrow fields. */
 static void print_power_row(int value)
 {
@@ -68,5 +70,5 @@ int main(void)
         print_power_row(power);
         power *= 9;
     }
-    return 0;
+    return output_status(0, 1);
 }

@@ -7,6 +7,8 @@
  */
 #include <stdio.h>
 
+#include "exit_check.h"
+
 int main(void)
 {
     /* Its third word, "orderly", starts at position 9. */
@@ -37,5 +39,5 @@ int main(void)
     printf("%%c [%c] character\n", letter);
     printf("%%10c [%10c] character right-aligned, field=10\n", letter);
     printf("%%-10c [%-10c] character left-aligned, field=10\n\n", letter);
-    return 0;
+    return output_status(0, 1);
 }

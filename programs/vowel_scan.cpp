@@ -9,6 +9,8 @@
  */
 #include <stdio.h>
 
+#include "exit_check.h"
+
 int main(int argc, char *argv[])
 {
     const char *word = NULL;
@@ -54,5 +56,5 @@ int main(int argc, char *argv[])
             printf("%d: %c is not a vowel\n", i, letter);
         }
     }
-    return 0;
+    return output_status(0, 1);
 }

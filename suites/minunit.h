@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * minunit.h - a tiny check harness that turns one source file into a check
+/**
+ * @file
+ * @brief A tiny check harness that turns one source file into a check
  * program.
  *
  * Case functions take no arguments and return null when they pass or their
@@ -26,10 +27,10 @@
 
 #include "vesk/diag.h"
 
-/* Declares the suite's message holder; the first statement of a suite. */
+/** Declares the suite's message holder; the first statement of a suite. */
 #define SUITE_START() const char *message = NULL
 
-/* Inside a case: when test is false, an error report with the message as
+/** Inside a case: when test is false, an error report with the message as
  * its format, then the case returns the message.  errno is not touched. */
 #define SUITE_ASSERT(test, msg)                                                \
     do {                                                                       \
@@ -39,7 +40,7 @@
         }                                                                      \
     } while (0)
 
-/* Prints the verdict and ends the process with the matching status.  A
+/** Prints the verdict and ends the process with the matching status.  A
  * verdict that could not be written (a full disk, a closed pipe) is no pass:
  * the status is then 1 as well. */
 #define MINUNIT_VERDICT_AND_EXIT_(result, count_format, counter)               \
@@ -57,15 +58,16 @@
         exit(minunit_failed_ ? 1 : 0);                                         \
     } while (0)
 
-/* The program's name for the banner; a program may be started without. */
+/** The program's name for the banner; a program may be started without. */
 #define MINUNIT_PROGRAM_NAME_(argc, argv)                                      \
     ((argc) > 0 && (argv)[0] != NULL ? (argv)[0] : "")
 
 #ifndef MINUNIT_PLUGIN_FORM
 
+/** The default form's count of the cases run so far. */
 int tests_run_globel;
 
-/* Inside the suite: a two-line debug report naming the case, then the case;
+/** Inside the suite: a two-line debug report naming the case, then the case;
  * a failure returns its message from the suite at once. */
 #define SUITE_RUN(test)                                                        \
     do {                                                                       \
@@ -77,6 +79,11 @@ int tests_run_globel;
         }                                                                      \
     } while (0)
 
+/** Defines main: a debug report naming the program, the banner lines
+ * "----" and "ARGC test RUNNING: PROGRAM", the suite name(), then the
+ * verdict ("ALL TESTS PASSED" or "FAILED: MESSAGE"), the count line
+ * "Function tests run: COUNT." and exit status 0 when every case passed,
+ * else 1. */
 #define SUITE_MAIN(name)                                                       \
     int main(int argc, char *argv[])                                           \
     {                                                                          \
@@ -91,8 +98,11 @@ int tests_run_globel;
 
 #else /* MINUNIT_PLUGIN_FORM */
 
+/** The plugin_check form's count of the cases run so far. */
 int tests_run;
 
+/** Inside the suite: runs the case and counts it; a failure returns its
+ * message from the suite at once.  No report is written. */
 #define SUITE_RUN(test)                                                        \
     do {                                                                       \
         message = test();                                                      \
@@ -102,6 +112,10 @@ int tests_run;
         }                                                                      \
     } while (0)
 
+/** Defines main: the banner lines "----" and "RUNNING: PROGRAM", the suite
+ * name(), then the verdict as in the default form, the count line
+ * "Tests  run: COUNT" (two blanks) and exit status 0 when every case
+ * passed, else 1. */
 #define SUITE_MAIN(name)                                                       \
     int main(int argc, char *argv[])                                           \
     {                                                                          \

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * darray.h - a growable array of untyped pointers.
+/**
+ * @file
+ * @brief A growable array of untyped pointers.
  *
  * The array grows in steps of `expand_rate` (300) slots whenever an insertion
  * fills it, so one slot above the elements is always free, and it shrinks
@@ -31,18 +32,20 @@
 extern "C" {
 #endif
 
+/** The array record every operation takes: DArray_create makes it,
+ * DArray_destroy releases it. */
 typedef struct DArray {
-    int end;             /* slots in use: elements are in 0 .. end-1 */
-    int max;             /* slots allocated in contents */
-    size_t element_size; /* size made by DArray_new; 0: array owns nothing */
-    size_t expand_rate;  /* growth step and shrink floor; always 300 */
-    void **contents;     /* the max slots */
+    int end;             /**< slots in use: elements are in 0 .. end-1 */
+    int max;             /**< slots allocated in contents */
+    size_t element_size; /**< size made by DArray_new; 0: array owns nothing */
+    size_t expand_rate;  /**< growth step and shrink floor; always 300 */
+    void **contents;     /**< the max slots */
 } DArray;
 
-/* Growth step of every array; also the floor below which it never shrinks. */
+/** Growth step of every array; also the floor below which it never shrinks. */
 #define DARRAY_DEFAULT_EXPAND_RATE 300
 
-/*
+/**
  * Creates an empty array of initial_max null slots that makes elements of
  * element_size bytes (0: makes and owns none).  Returns the array, or null
  * after a report when initial_max is not above 0 (as a 32-bit int) or memory
@@ -50,42 +53,42 @@ typedef struct DArray {
  */
 DArray *DArray_create(size_t element_size, size_t initial_max);
 
-/* Releases the slot block and the record, never the elements.  Null is
+/** Releases the slot block and the record, never the elements.  Null is
  * ignored. */
 void DArray_destroy(DArray *array);
 
-/* When element_size is not 0, frees every non-null slot (slots 0 .. max-1)
+/** When element_size is not 0, frees every non-null slot (slots 0 .. max-1)
  * and nulls it; in any case sets end to 0.  max and the block stay. */
 void DArray_clear(DArray *array);
 
-/* Grows the block by expand_rate slots.  Returns 0, or -1 after two reports
+/** Grows the block by expand_rate slots.  Returns 0, or -1 after two reports
  * (the resize step's and "Failed to expand array to new size: %d"), with the
  * array unchanged. */
 int DArray_expand(DArray *array);
 
-/* Resizes the block to one slot above max(end, expand_rate).  Returns 0, or
+/** Resizes the block to one slot above max(end, expand_rate).  Returns 0, or
  * -1 after the resize step's report, with the array unchanged. */
 int DArray_contract(DArray *array);
 
-/* Inserts el in front of every element.  Returns 0, or -1 when a growth step
+/** Inserts el in front of every element.  Returns 0, or -1 when a growth step
  * failed (nothing is stored when the array was full on entry; when the final
  * growth fails, el is stored and the array is left full). */
 int DArray_unshift(DArray *array, void *el);
 
-/* Appends el.  Returns 0, or -1 when a growth step failed, with the same
+/** Appends el.  Returns 0, or -1 when a growth step failed, with the same
  * rule as DArray_unshift on whether el was stored. */
 int DArray_push(DArray *array, void *el);
 
-/* Removes and returns the last element (null when that slot held null), and
+/** Removes and returns the last element (null when that slot held null), and
  * shrinks the block when end stays above expand_rate and off a multiple of
  * it.  An empty array gives null after the report "Attempt to pop from
  * array.". */
 void *DArray_pop(DArray *array);
 
-/* DArray_clear, then DArray_destroy. */
+/** DArray_clear, then DArray_destroy. */
 void DArray_clear_destroy(DArray *array);
 
-/*
+/**
  * Stores el in slot i (0 <= i < max), overwriting without freeing, and moves
  * end up to i + 1 when i is at or above it.  Outside that range: the report
  * "darray attempt to set past max" and nothing is stored.
@@ -102,7 +105,7 @@ error:
     return;
 }
 
-/* Returns the pointer in slot i (0 <= i < max), whatever end is; outside
+/** Returns the pointer in slot i (0 <= i < max), whatever end is; outside
  * that range, null after the report "darray attempt to get past max". */
 static inline void *DArray_get(DArray *array, int i)
 {
@@ -112,7 +115,7 @@ error:
     return NULL;
 }
 
-/* Takes the pointer out of slot i, nulls the slot and returns the pointer;
+/** Takes the pointer out of slot i, nulls the slot and returns the pointer;
  * end does not change.  i must lie in 0 .. max-1 (not tested). */
 static inline void *DArray_remove(DArray *array, int i)
 {
@@ -121,7 +124,7 @@ static inline void *DArray_remove(DArray *array, int i)
     return el;
 }
 
-/* Returns a new zero-filled element of element_size bytes, owned by the
+/** Returns a new zero-filled element of element_size bytes, owned by the
  * caller until it is stored; null without a report when calloc fails, and
  * null after "Can't use DArray_new on 0 size darrays." when element_size is
  * 0.  The element is not stored in the array. */
@@ -134,7 +137,7 @@ error:
     return NULL;
 }
 
-/*
+/**
  * Reallocates the slot block to newsize slots, nulling the slots added; end
  * is not moved, so newsize must stay above end.  Returns 0, or -1 after a
  * report ("The newsize must be > 0." when newsize is not above 0 as a 32-bit

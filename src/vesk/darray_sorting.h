@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * darray_sorting.h - sorting the used slots of a DArray in place.
+/**
+ * @file
+ * @brief Sorting the used slots of a DArray in place.
  *
  * Three adapters of one shape hand the slot block, contents[0 .. end-1],
  * to a library sort routine: the C library's qsort, and heapsort and
@@ -27,19 +28,19 @@
 extern "C" {
 #endif
 
-/* The comparator, shaped as qsort's: below 0, 0 or above 0 when the slot a
+/** The comparator, shaped as qsort's: below 0, 0 or above 0 when the slot a
  * points at sorts before, together with or after the one b points at. */
 typedef int (*DArray_compare)(const void *a, const void *b);
 
-/* Sorts the used slots with qsort, not stably.  Returns 0: qsort cannot
+/** Sorts the used slots with qsort, not stably.  Returns 0: qsort cannot
  * fail. */
 int DArray_qsort(DArray *array, DArray_compare cmp);
 
-/* Sorts the used slots with libbsd's heapsort, not stably, in place.
+/** Sorts the used slots with libbsd's heapsort, not stably, in place.
  * Returns its result: 0, or -1 with errno set by it. */
 int DArray_heapsort(DArray *array, DArray_compare cmp);
 
-/* Sorts the used slots with libbsd's mergesort, stably; the routine takes
+/** Sorts the used slots with libbsd's mergesort, stably; the routine takes
  * working memory of its own.  Returns its result: 0, or -1 with errno set
  * by it (ENOMEM when that memory cannot be had). */
 int DArray_mergesort(DArray *array, DArray_compare cmp);

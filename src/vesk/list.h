@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * list.h - a doubly linked list of character-string pointers.
+/**
+ * @file
+ * @brief A doubly linked list of character-string pointers.
  *
  * The list stores and hands back the pointers it is given; it never copies
  * or compares string contents.  Nodes and the record come from calloc and go
@@ -22,45 +23,48 @@
 extern "C" {
 #endif
 
+/** One node of a List: its two neighbours and the value pointer it holds. */
 typedef struct ListNode {
-    struct ListNode *next; /* null at the last node */
-    struct ListNode *prev; /* null at the first node */
-    char *value;           /* never owned by the node */
+    struct ListNode *next; /**< null at the last node */
+    struct ListNode *prev; /**< null at the first node */
+    char *value;           /**< never owned by the node */
 } ListNode;
 
+/** The list record every operation takes: List_create makes it, List_destroy
+ * releases it. */
 typedef struct List {
-    int count;       /* number of nodes reachable from first */
-    ListNode *first; /* null exactly when count is 0 */
-    ListNode *last;  /* null exactly when count is 0 */
+    int count;       /**< number of nodes reachable from first */
+    ListNode *first; /**< null exactly when count is 0 */
+    ListNode *last;  /**< null exactly when count is 0 */
 } List;
 
-/* Returns a new empty list, or null (silently) when memory runs out. */
+/** Returns a new empty list, or null (silently) when memory runs out. */
 List *List_create(void);
 
-/* Frees every node and the record, never the values.  A null list: report
+/** Frees every node and the record, never the values.  A null list: report
  * "list is NULL!". */
 void List_destroy(List *list);
 
-/* Sets every node's value to null; nothing is freed.  A null list: report
+/** Sets every node's value to null; nothing is freed.  A null list: report
  * "list is NULL!". */
 void List_clear(List *list);
 
-/* Frees the value of every node; the (now dangling) pointers and the nodes
+/** Frees the value of every node; the (now dangling) pointers and the nodes
  * stay, so the list must only be destroyed afterwards.  A null list: the
  * line "List_value_free: list is NULL!" on stdout. */
 void List_value_free(List *list);
 
-/* List_clear, then List_destroy: the values are never freed. */
+/** List_clear, then List_destroy: the values are never freed. */
 void List_clear_destroy(List *list);
 
-/* Appends value.  When the node cannot be made: report "Out of memory.",
+/** Appends value.  When the node cannot be made: report "Out of memory.",
  * list unchanged.  A null list: report "list is NULL!". */
 void List_push(List *list, char *value);
 
-/* Inserts value at the front; failures as List_push. */
+/** Inserts value at the front; failures as List_push. */
 void List_unshift(List *list, char *value);
 
-/*
+/**
  * Inserts value directly before node cur (at the front when cur is the
  * first node, or when cur is null and the list is empty).  Writes
  * "List_insert_prev: calloc failed!" and/or "List_insert_prev: list or cur
@@ -70,24 +74,24 @@ void List_unshift(List *list, char *value);
  */
 void List_insert_prev(List *list, ListNode *cur, char *value);
 
-/* Removes the last node and returns its value; an empty list gives null
+/** Removes the last node and returns its value; an empty list gives null
  * silently, a null list null after "list is NULL!". */
 char *List_pop(List *list);
 
-/* Removes the first node and returns its value; otherwise as List_pop. */
+/** Removes the first node and returns its value; otherwise as List_pop. */
 char *List_shift(List *list);
 
-/* Unlinks and frees node (which must belong to list) and returns its value.
+/** Unlinks and frees node (which must belong to list) and returns its value.
  * Null after a report for a null list ("list is NULL!"), a list without ends
  * ("List is empty.") or a null node ("node can't be NULL"). */
 char *List_remove(List *list, ListNode *node);
 
-/* Returns a new list holding the same value pointers in the same order (a
+/** Returns a new list holding the same value pointers in the same order (a
  * shallow copy), owned by the caller.  A null list gives null silently; when
  * memory runs out: null after "Out of memory.", the source untouched. */
 List *List_copy(List *list);
 
-/*
+/**
  * Returns a new list with the values of both lists, which are left empty but
  * still exist.  While both hold values, the head whose pointer is the lower
  * address moves (lista's on a tie); then the rest of lista, then the rest of
@@ -97,20 +101,20 @@ List *List_copy(List *list);
  */
 List *List_merge(List *lista, List *listb);
 
-/* Moves the first ceil(count / 2) values into a new list and returns it; the
+/** Moves the first ceil(count / 2) values into a new list and returns it; the
  * source keeps the rest.  Null after a report for a null list ("list is
  * NULL"), a list of at most one value ("list length <=1") or want of memory
  * ("Out of memory."); the source is then untouched. */
 List *List_split(List *list);
 
-/* Reverses the list in place and returns it; a null list gives null after
+/** Reverses the list in place and returns it; a null list gives null after
  * the line "Error! The list is empty." on stdout. */
 List *List_reverse(List *list);
 
-/* Returns count; a null list gives 0 after "list is NULL!". */
+/** Returns count; a null list gives 0 after "list is NULL!". */
 int List_count(List *list);
 
-/* Prints "value [i] is <value>" for each node on stdout; "list is NULL!" or
+/** Prints "value [i] is <value>" for each node on stdout; "list is NULL!" or
  * "list is empty!" for a null or empty list. */
 void List_print(List *list);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * list_links.h - node relinking shared by the list and its sorts.
+/**
+ * @file
+ * @brief Node relinking shared by the list and its sorts.
  *
  * Internal to libvesk (not installed): moving a node from one list to
  * another by relinking it keeps the node and its value, so an operation that
@@ -12,7 +13,7 @@
 
 #include "vesk/list.h"
 
-/* Takes the first node out of a non-empty list and returns it, unlinked. */
+/** Takes the first node out of a non-empty list and returns it, unlinked. */
 static inline ListNode *ListNode_detach_first(List *list)
 {
     ListNode *node = list->first;
@@ -28,7 +29,7 @@ static inline ListNode *ListNode_detach_first(List *list)
     return node;
 }
 
-/* Links an unlinked node in as the new last node. */
+/** Links an unlinked node in as the new last node. */
 static inline void ListNode_attach_last(List *list, ListNode *node)
 {
     node->prev = list->last;
@@ -42,7 +43,7 @@ static inline void ListNode_attach_last(List *list, ListNode *node)
     list->count++;
 }
 
-/* Moves the whole chain of a non-empty list from onto the end of to in one
+/** Moves the whole chain of a non-empty list from onto the end of to in one
  * step; from is left empty.  An empty to takes the chain as it is. */
 static inline void List_splice_last(List *to, List *from)
 {

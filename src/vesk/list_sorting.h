@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/*
- * list_sorting.h - ordering the string lists of list.h.
+/**
+ * @file
+ * @brief Ordering the string lists of list.h.
  *
  * Every algorithm takes a caller-supplied comparison and passes it two value
  * pointers of the list (merge2 and List_merge_sort2: two slots of their
@@ -15,6 +16,12 @@
  *   merge2,                copy string contents between the values' buffers;
  *   List_merge_sort2         nodes and value pointers stay in place.
  *
+ * Split, Merge and merge2 are exported under those names, without the List_
+ * prefix of the other operations: include this header and call Split(),
+ * Merge() and merge2().
+ * A program that links libvesk must not define functions of its own with
+ * these names.
+ *
  * The messages of this module are plain lines written with puts on standard
  * output; the reports on standard error come from the list operations it
  * calls, except List_merge_sort2's "Out of memory.".
@@ -28,15 +35,15 @@
 extern "C" {
 #endif
 
-/* Compares two values: below 0 when a sorts before b, 0 when they sort
+/** Compares two values: below 0 when a sorts before b, 0 when they sort
  * together, above 0 when a sorts after b. */
 typedef int (*List_compare)(const void *a, const void *b);
 
-/* Width of one slot of the auxiliary array of merge2 and List_merge_sort2:
+/** Width of one slot of the auxiliary array of merge2 and List_merge_sort2:
  * a string of at most 5 characters and its terminating zero. */
 #define LIST_MERGE_SLOT 6
 
-/*
+/**
  * Inserts string into an ordered list, before the first value that compares
  * greater than it (so after the values equal to it), through List_push or
  * List_insert_prev, whose failures they report.  n is the size the caller
@@ -47,39 +54,40 @@ typedef int (*List_compare)(const void *a, const void *b);
  */
 void List_insert_sorted(List *list, char *string, int n, List_compare cmp);
 
-/*
+/**
  * Sorts the list in place, stably, by exchanging the value pointers of
  * neighbouring nodes; no node is made, released or moved.  Returns 0, also
  * for a null list, which is left alone.
  */
 int List_bubble_sort(List *list, List_compare cmp);
 
-/*
- * Deals the ascending runs of list alternately to list1 (runs 1, 3, 5, ...)
- * and list2 (runs 2, 4, ...), each in its order in list; a pair that
- * compares equal continues a run.  The nodes move with their values, so
- * nothing is allocated and nothing can fail half-way.  Returns 0, list left
- * empty.  Values must not be null: a null value ends the dealing, and it
- * and every value after it stay in list.  Refused with -1, nothing moved:
- * a null argument ("error! list or list1 or list2 is NULL"), a non-empty
- * list1 or list2 ("error! list1 or list2 is not empty").
+/**
+ * Split (exported without the List_ prefix): deals the ascending runs of
+ * list alternately to list1 (runs 1, 3, 5, ...) and list2 (runs 2, 4, ...),
+ * each in its order in list; a pair that compares equal continues a run.
+ * The nodes move with their values, so nothing is allocated and nothing can
+ * fail half-way.  Returns 0, list left empty.  Values must not be null: a
+ * null value ends the dealing, and it and every value after it stay in list.
+ * Refused with -1, nothing moved: a null argument ("error! list or list1 or
+ * list2 is NULL"), a non-empty list1 or list2 ("error! list1 or list2 is not
+ * empty").
  */
 int Split(List *list, List *list1, List *list2, List_compare cmp);
 
-/*
- * Merges list1 and list2, head against head, onto the end of list: while
- * both hold values, list1's head moves when it compares below list2's head,
- * list2's head otherwise (ties included); then the rest of the other list
- * follows as it is.  Nodes move with their values; list1 and list2 are left
- * empty.  A non-empty list writes the line "error! list is not empty" and
- * the merged values follow those already there.  Returns 1 when a
- * comparison was made, 0 when list1 or list2 was empty from the start, -1
- * after the line "error! list or list1 or list2 is NULL" when an argument
- * is null (nothing moved).
+/**
+ * Merge (exported without the List_ prefix): merges list1 and list2, head
+ * against head, onto the end of list: while both hold values, list1's head
+ * moves when it compares below list2's head, list2's head otherwise (ties
+ * included); then the rest of the other list follows as it is.  Nodes move
+ * with their values; list1 and list2 are left empty.  A non-empty list
+ * writes the line "error! list is not empty" and the merged values follow
+ * those already there.  Returns 1 when a comparison was made, 0 when list1
+ * or list2 was empty from the start, -1 after the line "error! list or list1
+ * or list2 is NULL" when an argument is null (nothing moved).
  */
 int Merge(List *list, List *list1, List *list2, List_compare cmp);
 
-/*
+/**
  * Natural merge sort: Split, then Merge, until a pass finds a single run
  * (an ordered list takes one pass).  Not stable: ties are taken from list2.
  * Uses two work lists from List_create and allocates nothing else.  Returns
@@ -90,24 +98,24 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp);
  */
 List *List_merge_sort(List *list, List_compare cmp);
 
-/*
- * Merges the ordered stretches at positions lo..mid and mid+1..hi of a
- * (zero-based, inclusive) through aux, stably (a tie takes the left
- * stretch's string): the strings are copied into slots lo..hi of aux and
- * merged back into the same nodes' value buffers with strcpy; nodes and
- * value pointers do not change.  Positions are found by walking from the
- * first node; a stretch cut off by the end of the list ends there, and a
- * mid outside lo-1..hi is taken as the nearest end of that range.  aux
- * must have at least hi+1 slots (m and n, its dimensions, are not used);
- * every value buffer in the range must hold any value of the range.
- * Nothing changes after a line: "merge2 error: a is NULL!", "merge2: length
- * of a is zero, return", "merge2 error: lo is negative!", "merge2 error: a
- * value is NULL!", "merge2 error: a value is longer than 5 characters!".
+/**
+ * merge2 (exported without the List_ prefix): merges the ordered stretches at
+ * positions lo..mid and mid+1..hi of a (zero-based, inclusive) through aux,
+ * stably (a tie takes the left stretch's string): the strings are copied into
+ * slots lo..hi of aux and merged back into the same nodes' value buffers with
+ * strcpy; nodes and value pointers do not change.  Positions are found by
+ * walking from the first node; a stretch cut off by the end of the list ends
+ * there, and a mid outside lo-1..hi is taken as the nearest end of that
+ * range.  aux must have at least hi+1 slots (m and n, its dimensions, are not
+ * used); every value buffer in the range must hold any value of the range.
+ * Nothing changes after a line: "merge2 error: a is NULL!", "merge2: length of
+ * a is zero, return", "merge2 error: lo is negative!", "merge2 error: a value
+ * is NULL!", "merge2 error: a value is longer than 5 characters!".
  */
 void merge2(List *a, char (*aux)[LIST_MERGE_SLOT], int m, int n, int lo,
             int mid, int hi, List_compare cmp);
 
-/*
+/**
  * Bottom-up merge sort, stable, in O(count log count): stretches of 1, 2,
  * 4, ... values are merged pairwise as merge2 does, through an auxiliary
  * array of count 6-character slots on the heap.  Nodes and value pointers

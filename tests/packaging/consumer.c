@@ -2,17 +2,15 @@
 /*
  * consumer.c - a C program that uses an installed libvesk the way a user's
  * program would: headers from <prefix>/include, the archive through
- * pkg-config.  It fills and drains a dynamic array and builds, prints,
- * reverses and copies a list; with VESK_CONSUMER_SORTING it also sorts an
- * array through the libbsd-backed adapters.
+ * pkg-config.  It fills and drains a dynamic array, builds, prints,
+ * reverses and copies a list, and sorts an array through the three sort
+ * adapters (two of them backed by libbsd, which the link must bring).
  */
 #include <stdio.h>
 
 #include "vesk/darray.h"
-#include "vesk/list.h"
-#ifdef VESK_CONSUMER_SORTING
 #include "vesk/darray_sorting.h"
-#endif
+#include "vesk/list.h"
 
 static int use_array(void)
 {
@@ -80,7 +78,6 @@ static int use_list(void)
     return 0;
 }
 
-#ifdef VESK_CONSUMER_SORTING
 /* Comparators receive the addresses of two slots, each holding an int *. */
 static int ascending(const void *a, const void *b)
 {
@@ -127,17 +124,14 @@ static int use_sorting(void)
     DArray_destroy(array);
     return rc;
 }
-#endif
 
 int main(void)
 {
     if (use_array() != 0 || use_list() != 0) {
         return 1;
     }
-#ifdef VESK_CONSUMER_SORTING
     if (use_sorting() != 0) {
         return 1;
     }
-#endif
     return 0;
 }

@@ -4,11 +4,17 @@
 // paths with faulty stand-in plug-ins, the plug-in functions called
 // in-process, and the plug-in's dynamic symbol table.
 #include <dlfcn.h>
+#include <elf.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -149,6 +155,119 @@ TEST(PluginCheck, FailureTable)
             << "stderr:\n"
             << result.err << "pattern:\n"
             << c.err_pattern;
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+namespace {
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where the last loadable segment of a 64-bit ELF object ends in the file.
+size_t loadable_end(const std::string &object)
+{
+    Elf64_Ehdr header;
+    std::memcpy(&header, object.data(), sizeof header);
+    size_t end = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment,
+                    object.data() + header.e_phoff + i * sizeof segment,
+                    sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            end = std::max(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
+}
+
+// The ELF header of a 32-bit x86 shared object, with one loadable segment
+// that covers the file.
+std::string elf32_object()
+{
+    Elf32_Ehdr header = {};
+    Elf32_Phdr segment = {};
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = ELFCLASS32;
+    header.e_ident[EI_DATA] = ELFDATA2LSB;
+    header.e_ident[EI_VERSION] = EV_CURRENT;
+    header.e_type = ET_DYN;
+    header.e_machine = EM_386;
+    header.e_version = EV_CURRENT;
+    header.e_phoff = sizeof header;
+    header.e_ehsize = sizeof header;
+    header.e_phentsize = sizeof segment;
+    header.e_phnum = 1;
+    segment.p_type = PT_LOAD;
+    segment.p_filesz = segment.p_memsz = sizeof header + sizeof segment;
+    segment.p_align = 4096;
+    return std::string(reinterpret_cast<const char *>(&header), sizeof header) +
+           std::string(reinterpret_cast<const char *>(&segment),
+                       sizeof segment);
+}
+
+} // namespace
+
+// Files in the plug-in's place that the loader would crash on (a plug-in
+// cut short maps pages past the end of the file: SIGBUS), block on (a FIFO)
+// or that are not an object for this machine: each is refused before
+// dlopen, with the report and verdict of a missing plug-in.
+TEST(PluginCheck, RefusesWhatIsNotAWholeObjectForThisMachine)
+{
+    const std::string plugin = read_file(build_path("libtextfx.so"));
+    const size_t segments_end = loadable_end(plugin);
+    ASSERT_GT(segments_end, 5000u);
+    std::string aarch64 = plugin;
+    const Elf64_Half machine = EM_AARCH64;
+    std::memcpy(&aarch64[offsetof(Elf64_Ehdr, e_machine)], &machine,
+                sizeof machine);
+
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path &)> make;
+    };
+    auto file = [](std::string bytes) {
+        return [bytes](const fs::path &at) {
+            std::ofstream(at, std::ios::binary) << bytes;
+        };
+    };
+    std::vector<Case> cases = {
+        {"a FIFO",
+         [](const fs::path &at) {
+             ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+         }},
+        {"a directory",
+         [](const fs::path &at) {
+             fs::create_directory(at);
+         }},
+        {"an empty file", file("")},
+        {"a 32-bit object", file(elf32_object())},
+        {"an aarch64 object", file(aarch64)},
+    };
+    // Inside the ELF header, inside the first pages, one byte short.
+    for (size_t size :
+         {size_t{40}, size_t{1000}, size_t{5000}, segments_end - 1}) {
+        cases.push_back(
+            {"the plug-in cut to " + std::to_string(size) + " bytes",
+             file(plugin.substr(0, size))});
+    }
+    const std::string open_failed = error_report_pattern(
+        kReport, "None", "Failed to open the library to test.");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir root;
+        c.make(root.plugin());
+        ProgramResult result = root.run();
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
+                                   << result.err;
+        EXPECT_EQ(result.out, running_lines() +
+                                  "FAILED: Failed to open the library to "
+                                  "test.\nTests  run: 1\n");
+        EXPECT_TRUE(std::regex_match(result.err, std::regex(open_failed)))
+            << result.err;
         EXPECT_EQ(result.status, 1);
     }
 }

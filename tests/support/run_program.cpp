@@ -75,7 +75,13 @@ ProgramResult run_program(const std::string &path, const RunOptions &options)
     } else {
         posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
     }
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+    if (options.stdout_file.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                         options.stdout_file.c_str(),
+                                         O_WRONLY | O_TRUNC, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
     if (!options.cwd.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());

@@ -22,7 +22,9 @@ struct RunOptions {
     std::string cwd;               // working directory; empty: the current one
     std::vector<std::string> env;  // extra "NAME=value" entries
     bool close_stdin = false;      // start with standard input closed
-    std::string argv0;             // argv[0]; empty: the path
+    std::string stdout_file; // when set, standard output is this file (say
+                             // /dev/full), not collected in out
+    std::string argv0;       // argv[0]; empty: the path
 };
 
 // Runs path with the options; never throws for a failing child (a failure to

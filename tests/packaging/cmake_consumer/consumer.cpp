@@ -3,17 +3,24 @@
  * consumer.cpp - a C++ program that uses an installed libvesk through its
  * CMake package (the target vesk::vesk brings the include root, the archive
  * and libbsd).  It prints the same lines as consumer.c: it fills and drains
- * a dynamic array and builds, prints, reverses and copies a list; with
- * VESK_CONSUMER_SORTING it also sorts an array, the comparators being
- * captureless lambdas handed over as plain function pointers.
+ * a dynamic array, builds, prints, reverses and copies a list, and sorts an
+ * array, the comparators being captureless lambdas handed over as plain
+ * function pointers.  Given the version its build system found
+ * (VESK_CONSUMER_VERSION), it does not compile unless the headers carry the
+ * same one.
  */
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include <vesk/darray.h>
-#include <vesk/list.h>
-#ifdef VESK_CONSUMER_SORTING
 #include <vesk/darray_sorting.h>
+#include <vesk/list.h>
+#include <vesk/version.h>
+
+#ifdef VESK_CONSUMER_VERSION
+static_assert(std::string_view(VESK_CONSUMER_VERSION) == VESK_VERSION_STRING,
+              "the package's version is not the headers' version");
 #endif
 
 static int use_array()
@@ -79,7 +86,6 @@ static int use_list()
     return 0;
 }
 
-#ifdef VESK_CONSUMER_SORTING
 /* The value an array slot points at; comparators get slot addresses. */
 static int slot_value(const void *slot)
 {
@@ -123,17 +129,14 @@ static int use_sorting()
     DArray_destroy(array);
     return rc;
 }
-#endif
 
 int main()
 {
     if (use_array() != 0 || use_list() != 0) {
         return 1;
     }
-#ifdef VESK_CONSUMER_SORTING
     if (use_sorting() != 0) {
         return 1;
     }
-#endif
     return 0;
 }

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// Every program run with its standard output on /dev/full, where every
+// write fails with ENOSPC.  Output is buffered, so the failure only shows
+// when the buffer is written, at exit at the latest: a program that prints
+// must then end with its failure status, with standard error as in the
+// normal run (no new message).  A program that prints nothing has nothing
+// to lose and keeps its normal status.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+using namespace vesk_test;
+
+namespace {
+
+struct Row {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+    int normal_status;
+    int lost_status; // the status with standard output on /dev/full
+};
+
+const std::string kAnswers = "Alice\nSmith\n42\n3\n12.5\n";
+
+const std::vector<Row> kPrograms = {
+    {"darray_check", {}, "", 0, 1},
+    {"plugin_check", {}, "", 0, 1},
+    {"scan_form", {}, "Alice\nA\nSmith\n42\n", 0, 255},
+    {"mini_printf", {}, "", 0, 1},
+    {"eyes_fscanf", {}, kAnswers, 0, 255},
+    {"eyes_fgets", {}, kAnswers, 0, 255},
+    {"eyes_scanf", {}, kAnswers, 0, 255},
+    {"file_roundtrip", {}, "", 0, 1},
+    {"copy_loops", {}, "", 0, 0},   // prints nothing
+    {"bounded_copy", {}, "", 0, 0}, // prints nothing
+    // The third sort is refused, so fnsort ends with 1 in any case.
+    {"fnsort", {"4", "3", "1", "5", "6"}, "", 1, 1},
+    {"signed_table", {}, "", 0, 1},
+    {"negatives_table", {}, "", 0, 1},
+    {"powers_table", {}, "", 0, 1},
+    {"pointer_table", {}, "", 0, 1},
+    {"strings_table", {}, "", 0, 1},
+    {"person_records", {}, "", 0, 1},
+    {"vowel_scan", {"Everybody"}, "", 0, 1},
+    {"greetings", {}, "", 0, 1},
+};
+
+// Runs the program from a scratch directory whose build/ is the build
+// directory (plugin_check finds build/libtextfx.so there, file_roundtrip
+// writes its file there), as ./build/NAME.
+ProgramResult run_from_scratch(const Row &row, const std::string &stdout_file)
+{
+    TempDir dir;
+    std::filesystem::create_directory_symlink(VESK_BUILD_DIR,
+                                              dir.path() + "/build");
+    RunOptions options;
+    options.args = row.args;
+    options.input = row.input;
+    options.cwd = dir.path();
+    options.stdout_file = stdout_file;
+    return run_program("./build/" + row.name, options);
+}
+
+} // namespace
+
+TEST(LostOutput, EveryProgramFailsWhenItsOutputCannotBeWritten)
+{
+    for (const Row &row : kPrograms) {
+        SCOPED_TRACE(row.name);
+        const ProgramResult normal = run_from_scratch(row, "");
+        ASSERT_TRUE(normal.exited) << "signal " << normal.signal;
+        EXPECT_EQ(normal.status, row.normal_status) << normal.err;
+        if (row.lost_status == 0) {
+            EXPECT_EQ(normal.out, "") << "it prints, so it can lose output";
+        }
+
+        const ProgramResult lost = run_from_scratch(row, "/dev/full");
+        ASSERT_TRUE(lost.exited) << "signal " << lost.signal;
+        EXPECT_EQ(lost.status, row.lost_status);
+        EXPECT_EQ(lost.err, normal.err);
+    }
+}
