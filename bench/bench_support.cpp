@@ -56,12 +56,21 @@ std::vector<int> random_indices(int n)
     return indices;
 }
 
-ValueBuffers::ValueBuffers(int n)
+ValueBuffers::ValueBuffers(int n, Layout layout)
     : block(static_cast<size_t>(n) * kValueWidth), slots(static_cast<size_t>(n))
 {
-    const std::vector<char *> &pool = values();
+    std::vector<int> place = random_indices(n);
     for (int i = 0; i < n; i++) {
-        slots[i] = block.data() + static_cast<size_t>(i) * kValueWidth;
+        size_t slot = layout == Layout::shuffled ? place[i] : i;
+        slots[i] = block.data() + slot * kValueWidth;
+    }
+    refill();
+}
+
+void ValueBuffers::refill()
+{
+    const std::vector<char *> &pool = values();
+    for (size_t i = 0; i < slots.size(); i++) {
         std::memcpy(slots[i], pool[i], kValueWidth);
     }
 }

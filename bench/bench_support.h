@@ -17,10 +17,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace vesk_bench {
+
+/* The allocator mode of vesk_bench and of vesk_growth's heap rows: every
+ * block up to 32 MiB (glibc's largest mmap threshold) comes from the heap,
+ * and up to 1 GiB free at its top stays there. */
+constexpr int kMmapThreshold = 32 << 20;
+constexpr int kTrimThreshold = 1 << 30;
 
 /* The largest n of any case. */
 constexpr int kMaxN = 1000000;
@@ -41,12 +48,21 @@ const std::vector<char *> &values();
  * permutation), for the random-access cases. */
 std::vector<int> random_indices(int n);
 
-/* A writable copy of the first n pool values in 6-byte slots, for sorts
- * that copy string contents between the values' buffers. */
+/* Writable 6-byte buffers holding the first n pool strings, for the list
+ * sorts, in one of two layouts: contiguous, value i of the list in slot i
+ * of the block (neighbours in the list are neighbours in memory), or
+ * shuffled, value i in a slot of a fixed random permutation.  A sort that
+ * moves string contents gets them back with refill(). */
+enum class Layout {
+    contiguous,
+    shuffled
+};
+
 struct ValueBuffers {
     std::vector<char> block;
     std::vector<char *> slots;
-    explicit ValueBuffers(int n);
+    ValueBuffers(int n, Layout layout);
+    void refill();
 };
 
 /* Comparison of two strings, the shape of List_compare. */

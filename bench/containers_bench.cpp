@@ -12,7 +12,9 @@
 #include <list>
 #include <vector>
 
+#include "alloc_count.h"
 #include "bench_support.h"
+#include "sizeless_list.h"
 #include "vesk/darray.h"
 #include "vesk/list.h"
 
@@ -22,11 +24,37 @@ namespace {
 
 /* ---- DArray against std::vector<void *> ---------------------------- */
 
+/* Per iteration: the page faults of the loop, and what the reallocs of
+ * libvesk did (a vector's growth does not pass through realloc). */
+class GrowthCounters {
+  public:
+    GrowthCounters() : faults_(page_faults()), reallocs_(alloc_counts)
+    {
+    }
+    void report(benchmark::State &state)
+    {
+        const auto avg = benchmark::Counter::kAvgIterations;
+        state.counters["page_faults"] =
+            benchmark::Counter(double(page_faults() - faults_), avg);
+        state.counters["reallocs"] = benchmark::Counter(
+            double(alloc_counts.reallocs - reallocs_.reallocs), avg);
+        state.counters["moves"] = benchmark::Counter(
+            double(alloc_counts.moves - reallocs_.moves), avg);
+        state.counters["bytes_copied"] = benchmark::Counter(
+            double(alloc_counts.bytes_copied - reallocs_.bytes_copied), avg);
+    }
+
+  private:
+    long faults_;
+    AllocCounts reallocs_;
+};
+
 /* Create, n pushes, destroy: the array grows 300 slots at a time. */
 void darray_push(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
+    GrowthCounters counters;
     for (auto _ : state) {
         DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
         for (int i = 0; i < n; i++) {
@@ -35,14 +63,15 @@ void darray_push(benchmark::State &state)
         benchmark::DoNotOptimize(array->contents);
         DArray_destroy(array);
     }
+    counters.report(state);
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void vector_push_back(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
+    GrowthCounters counters;
     for (auto _ : state) {
         std::vector<void *> vec;
         for (int i = 0; i < n; i++) {
@@ -50,8 +79,8 @@ void vector_push_back(benchmark::State &state)
         }
         benchmark::DoNotOptimize(vec.data());
     }
+    counters.report(state);
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 /* n pops of an array filled outside the timed region; every pop above 300
@@ -74,7 +103,6 @@ void darray_pop(benchmark::State &state)
         DArray_destroy(array);
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void vector_pop_back(benchmark::State &state)
@@ -95,7 +123,6 @@ void vector_pop_back(benchmark::State &state)
         watch.stop(state);
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 /* n reads at distinct random indices of an n-element array; both sides
@@ -120,7 +147,6 @@ void darray_get(benchmark::State &state)
     }
     DArray_destroy(array);
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void vector_at_get(benchmark::State &state)
@@ -141,7 +167,6 @@ void vector_at_get(benchmark::State &state)
         benchmark::DoNotOptimize(sum);
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 /* n writes at distinct random indices, with the same index checks. */
@@ -162,7 +187,6 @@ void darray_set(benchmark::State &state)
     }
     DArray_destroy(array);
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void vector_at_set(benchmark::State &state)
@@ -181,7 +205,6 @@ void vector_at_set(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 /* Create, n insertions at the front, destroy: each moves every element. */
@@ -198,7 +221,6 @@ void darray_unshift(benchmark::State &state)
         DArray_destroy(array);
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void vector_insert_begin(benchmark::State &state)
@@ -213,7 +235,6 @@ void vector_insert_begin(benchmark::State &state)
         benchmark::DoNotOptimize(vec.data());
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 /* ---- List against std::list<char *> -------------------------------- */
@@ -251,7 +272,6 @@ void list_push_shift(benchmark::State &state)
         List_destroy(list);
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void std_list_push_back_pop_front(benchmark::State &state)
@@ -269,7 +289,6 @@ void std_list_push_back_pop_front(benchmark::State &state)
         }
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 /* Create, n insertions at the front, destroy. */
@@ -286,7 +305,6 @@ void list_unshift(benchmark::State &state)
         List_destroy(list);
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void std_list_push_front(benchmark::State &state)
@@ -301,13 +319,12 @@ void std_list_push_front(benchmark::State &state)
         benchmark::DoNotOptimize(list.front());
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
-/* One removal of the middle node of an n-node list: the walk from the
- * front to it, the removal, and the insertion of its value back in its
- * place, so that every iteration sees the same list. */
-void list_remove_middle(benchmark::State &state)
+/* The walk from the front to the middle node of an n-node list, timed on
+ * its own: the removal below needs a node, and both libraries find it the
+ * same way. */
+void list_walk_middle(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     List *list = list_of(n);
@@ -316,27 +333,57 @@ void list_remove_middle(benchmark::State &state)
         for (int i = 0; i < n / 2; i++) {
             node = node->next;
         }
+        benchmark::DoNotOptimize(node);
+    }
+    List_destroy(list);
+    set_ops(state, n / 2);
+}
+
+void std_list_walk_middle(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::list<char *> list = std_list_of(n);
+    for (auto _ : state) {
+        auto it = std::next(list.begin(), n / 2);
+        benchmark::DoNotOptimize(it);
+    }
+    set_ops(state, n / 2);
+}
+
+/* The removal of the middle node, found before the loop, and the insertion
+ * of its value back in its place, so that every iteration sees the same
+ * list; the new node is the next iteration's. */
+void list_remove_middle(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    List *list = list_of(n);
+    ListNode *node = list->first;
+    for (int i = 0; i < n / 2; i++) {
+        node = node->next;
+    }
+    for (auto _ : state) {
         ListNode *after = node->next;
         char *value = List_remove(list, node);
         List_insert_prev(list, after, value);
+        node = after->prev;
+        benchmark::DoNotOptimize(node);
     }
     List_destroy(list);
     set_ops(state, 1);
-    state.SetComplexityN(n);
 }
 
 void std_list_erase_middle(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     std::list<char *> list = std_list_of(n);
+    auto it = std::next(list.begin(), n / 2);
     for (auto _ : state) {
-        auto it = std::next(list.begin(), n / 2);
         char *value = *it;
         it = list.erase(it);
-        list.insert(it, value);
+        it = list.insert(it, value);
+        benchmark::DoNotOptimize(it);
     }
     set_ops(state, 1);
-    state.SetComplexityN(n);
 }
 
 /* A shallow copy of an n-node list, released again. */
@@ -351,7 +398,6 @@ void list_copy(benchmark::State &state)
     }
     List_destroy(list);
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void std_list_copy(benchmark::State &state)
@@ -363,7 +409,6 @@ void std_list_copy(benchmark::State &state)
         benchmark::DoNotOptimize(copy.front());
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 /* One reversal in place of an n-node list. */
@@ -377,7 +422,6 @@ void list_reverse(benchmark::State &state)
     }
     List_destroy(list);
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
 void std_list_reverse(benchmark::State &state)
@@ -389,11 +433,11 @@ void std_list_reverse(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     set_ops(state, n);
-    state.SetComplexityN(n);
 }
 
-/* One split of the front half of an n-node list into a new list, and the
- * relinking that puts it back (a constant-time step on both sides). */
+/* One split of the front half of an n-node list into a new list (a walk of
+ * ceil(n/2) nodes), and the relinking that puts it back (a constant-time
+ * step on both sides). */
 void list_split(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -414,64 +458,50 @@ void list_split(benchmark::State &state)
     }
     List_destroy(list);
     set_ops(state, 1);
-    state.SetComplexityN(n);
 }
 
+/* The same split and rejoin on the std::list that keeps no size, whose
+ * splice of a range does not walk it again (see sizeless_list.h). */
 void std_list_splice_half(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
-    std::list<char *> list = std_list_of(n);
+    SizelessList *list = SizelessList_create(values().data(), n);
     for (auto _ : state) {
-        std::list<char *> front;
-        auto mid = std::next(list.begin(), n - n / 2);
-        front.splice(front.end(), list, list.begin(), mid);
-        benchmark::DoNotOptimize(front.back());
-        list.splice(list.begin(), front);
+        benchmark::DoNotOptimize(SizelessList_split_rejoin(list, n - n / 2));
     }
+    SizelessList_destroy(list);
     set_ops(state, 1);
-    state.SetComplexityN(n);
 }
 
 } // namespace
 
 #define VESK_PAIR(fn, name) BENCHMARK(fn)->Name(name)
 
-VESK_PAIR(darray_push, "DArray_push")->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(vector_push_back, "vector_push_back")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(darray_pop, "DArray_pop")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
+VESK_PAIR(darray_push, "DArray_push")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(vector_push_back, "vector_push_back")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_pop, "DArray_pop")->VESK_BENCH_LINEAR_SIZES->UseManualTime();
 VESK_PAIR(vector_pop_back, "vector_pop_back")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
-VESK_PAIR(darray_get, "DArray_get")->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(vector_at_get, "vector_at_get")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(darray_set, "DArray_set")->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(vector_at_set, "vector_at_set")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(darray_unshift, "DArray_unshift")
-    ->VESK_BENCH_QUADRATIC_SIZES->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
+VESK_PAIR(darray_get, "DArray_get")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(vector_at_get, "vector_at_get")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_set, "DArray_set")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(vector_at_set, "vector_at_set")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_unshift, "DArray_unshift")->VESK_BENCH_QUADRATIC_SIZES;
 VESK_PAIR(vector_insert_begin, "vector_insert_begin")
-    ->VESK_BENCH_QUADRATIC_SIZES->Complexity();
+    ->VESK_BENCH_QUADRATIC_SIZES;
 
-VESK_PAIR(list_push_shift, "List_push_shift")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+VESK_PAIR(list_push_shift, "List_push_shift")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(std_list_push_back_pop_front, "list_push_back_pop_front")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(list_unshift, "List_unshift")->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(std_list_push_front, "list_push_front")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(list_remove_middle, "List_remove_middle")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(std_list_erase_middle, "list_erase_middle")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(list_copy, "List_copy")->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(std_list_copy, "list_copy")->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(list_reverse, "List_reverse")->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(std_list_reverse, "list_reverse")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(list_split, "List_split")->VESK_BENCH_LINEAR_SIZES->Complexity();
-VESK_PAIR(std_list_splice_half, "list_splice_half")
-    ->VESK_BENCH_LINEAR_SIZES->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_unshift, "List_unshift")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_push_front, "list_push_front")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_walk_middle, "List_walk_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_walk_middle, "list_walk_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_remove_middle, "List_remove_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_erase_middle, "list_erase_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_copy, "List_copy")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_copy, "list_copy")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_reverse, "List_reverse")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_reverse, "list_reverse")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(list_split, "List_split")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_splice_half, "list_splice_half")->VESK_BENCH_LINEAR_SIZES;

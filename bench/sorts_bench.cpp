@@ -4,16 +4,23 @@
  * sort adapters against std::sort and std::stable_sort.
  *
  * One iteration is one sort of n values in a fixed random order.  Before
- * each, outside the timed region, the container is put back in that order:
- * the lists get the pool's values back node by node (List_merge_sort2, which
- * moves string contents, gets its 6-byte buffers refilled), the arrays get
- * the pool's pointers back.  All sorts compare with strcmp.
+ * each, outside the timed region, the container is put back as it was: the
+ * lists get their nodes back in the order they were made and their values
+ * back in them (List_merge_sort2, which moves string contents, gets its
+ * 6-byte buffers refilled), the arrays get the pool's pointers back.  The
+ * list sorts run on two layouts of the strings, each side on the same one:
+ * neighbours in the list neighbours in memory, or at shuffled addresses.
+ * Each array sort is paired with the std algorithm of its kind: quicksort
+ * with std::sort, heapsort with make_heap + sort_heap, merge sort with
+ * stable_sort.  All sorts compare with strcmp.
  */
 #include <algorithm>
+#include <iterator>
 #include <list>
 #include <vector>
 
 #include "bench_support.h"
+#include "merge_nodewise.h"
 #include "vesk/darray.h"
 #include "vesk/darray_sorting.h"
 #include "vesk/list.h"
@@ -25,95 +32,137 @@ namespace {
 
 /* ---- lists ---------------------------------------------------------- */
 
-/* Gives the nodes of list, in their current order, the values of source
- * in its order. */
-void list_refill(List *list, const std::vector<char *> &source)
-{
-    int i = 0;
-    for (ListNode *node = list->first; node != NULL; node = node->next) {
-        node->value = source[i++];
-    }
-}
-
-List *list_of(const std::vector<char *> &source, int n)
-{
-    List *list = List_create();
-    for (int i = 0; i < n; i++) {
-        List_push(list, source[i]);
-    }
-    return list;
-}
-
-/* The pass structure of the natural merge sort and the bubble sort is
- * quadratic on random input: these run on the small sizes only. */
-void list_bubble_sort(benchmark::State &state)
-{
-    const int n = static_cast<int>(state.range(0));
-    List *list = list_of(values(), n);
-    Stopwatch watch;
-    for (auto _ : state) {
-        list_refill(list, values());
-        watch.start();
-        List_bubble_sort(list, compare_strings);
-        watch.stop(state);
-    }
-    List_destroy(list);
-    set_ops(state, 1);
-    state.SetComplexityN(n);
-}
-
-void list_merge_sort(benchmark::State &state)
-{
-    const int n = static_cast<int>(state.range(0));
-    List *list = list_of(values(), n);
-    Stopwatch watch;
-    for (auto _ : state) {
-        list_refill(list, values());
-        watch.start();
-        benchmark::DoNotOptimize(List_merge_sort(list, compare_strings));
-        watch.stop(state);
-    }
-    List_destroy(list);
-    set_ops(state, 1);
-    state.SetComplexityN(n);
-}
-
-/* The strings move between the nodes' own 6-byte buffers. */
-void list_merge_sort2(benchmark::State &state)
-{
-    const int n = static_cast<int>(state.range(0));
-    ValueBuffers buffers(n);
-    List *list = list_of(buffers.slots, n);
-    const std::vector<char *> &pool = values();
-    Stopwatch watch;
-    for (auto _ : state) {
-        for (int i = 0; i < n; i++) {
-            std::memcpy(buffers.slots[i], pool[i], kValueWidth);
+/* A list of the buffers' values, whose first order can be put back after
+ * a sort: the nodes relinked in the order they were made, node i given
+ * value i again.  Both sides start every sort from the same chain of nodes
+ * in allocation order, holding the same values at the same addresses. */
+class SortList {
+  public:
+    explicit SortList(const ValueBuffers &buffers)
+        : list_(List_create()), values_(buffers.slots)
+    {
+        for (char *value : values_) {
+            List_push(list_, value);
+            nodes_.push_back(list_->last);
         }
-        watch.start();
-        benchmark::DoNotOptimize(List_merge_sort2(list, compare_strings));
-        watch.stop(state);
     }
-    List_destroy(list);
-    set_ops(state, 1);
-    state.SetComplexityN(n);
+    ~SortList()
+    {
+        List_destroy(list_);
+    }
+    SortList(const SortList &) = delete;
+    SortList &operator=(const SortList &) = delete;
+
+    List *get()
+    {
+        return list_;
+    }
+    void restore()
+    {
+        ListNode *prev = NULL;
+        for (size_t i = 0; i < nodes_.size(); i++) {
+            ListNode *node = nodes_[i];
+            node->value = values_[i];
+            node->prev = prev;
+            if (prev) {
+                prev->next = node;
+            }
+            prev = node;
+        }
+        prev->next = NULL;
+        list_->first = nodes_.front();
+        list_->last = prev;
+    }
+
+  private:
+    List *list_;
+    std::vector<char *> values_;
+    std::vector<ListNode *> nodes_;
+};
+
+/* The same for std::list: its sort relinks nodes with their values, so
+ * splicing each node back to the end in the order it was made restores
+ * the first order. */
+class StdSortList {
+  public:
+    explicit StdSortList(const ValueBuffers &buffers)
+    {
+        for (char *value : buffers.slots) {
+            list_.push_back(value);
+            nodes_.push_back(std::prev(list_.end()));
+        }
+    }
+    std::list<char *> &get()
+    {
+        return list_;
+    }
+    void restore()
+    {
+        for (auto it : nodes_) {
+            list_.splice(list_.end(), list_, it);
+        }
+    }
+
+  private:
+    std::list<char *> list_;
+    std::vector<std::list<char *>::iterator> nodes_;
+};
+
+using ListSort = void (*)(List *list);
+
+void bubble_sort(List *list)
+{
+    List_bubble_sort(list, compare_strings);
 }
 
-void std_list_sort(benchmark::State &state)
+void merge_sort(List *list)
+{
+    benchmark::DoNotOptimize(List_merge_sort(list, compare_strings));
+}
+
+void merge_sort_before(List *list)
+{
+    benchmark::DoNotOptimize(merge_sort_nodewise(list, compare_strings));
+}
+
+/* List_merge_sort2 moves the strings between the nodes' own buffers. */
+void merge_sort2(List *list)
+{
+    benchmark::DoNotOptimize(List_merge_sort2(list, compare_strings));
+}
+
+/* One sort of n values, in the layout given, from the same first order
+ * each iteration. */
+template <ListSort Sort, Layout L> void list_sort(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<char *> &pool = values();
-    std::list<char *> list(pool.begin(), pool.begin() + n);
+    ValueBuffers buffers(n, L);
+    SortList list(buffers);
     Stopwatch watch;
     for (auto _ : state) {
-        std::copy(pool.begin(), pool.begin() + n, list.begin());
+        buffers.refill();
+        list.restore();
         watch.start();
-        list.sort(less_strings);
+        Sort(list.get());
         watch.stop(state);
-        benchmark::DoNotOptimize(list.front());
     }
     set_ops(state, 1);
-    state.SetComplexityN(n);
+}
+
+template <Layout L> void std_list_sort(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    ValueBuffers buffers(n, L);
+    StdSortList list(buffers);
+    Stopwatch watch;
+    for (auto _ : state) {
+        list.restore();
+        watch.start();
+        list.get().sort(less_strings);
+        watch.stop(state);
+        benchmark::DoNotOptimize(list.get().front());
+    }
+    set_ops(state, 1);
 }
 
 /* ---- arrays --------------------------------------------------------- */
@@ -143,10 +192,15 @@ void darray_sort(benchmark::State &state)
     }
     DArray_destroy(array);
     set_ops(state, 1);
-    state.SetComplexityN(n);
 }
 
-template <bool Stable> void std_vector_sort(benchmark::State &state)
+enum class StdSort {
+    introsort,
+    stable,
+    heap
+};
+
+template <StdSort Kind> void std_vector_sort(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
@@ -155,60 +209,77 @@ template <bool Stable> void std_vector_sort(benchmark::State &state)
     for (auto _ : state) {
         std::copy(pool.begin(), pool.begin() + n, vec.begin());
         watch.start();
-        if (Stable) {
-            std::stable_sort(vec.begin(), vec.end(), less_strings);
-        } else {
+        switch (Kind) {
+        case StdSort::introsort:
             std::sort(vec.begin(), vec.end(), less_strings);
+            break;
+        case StdSort::stable:
+            std::stable_sort(vec.begin(), vec.end(), less_strings);
+            break;
+        case StdSort::heap:
+            std::make_heap(vec.begin(), vec.end(), less_strings);
+            std::sort_heap(vec.begin(), vec.end(), less_strings);
+            break;
         }
         watch.stop(state);
         benchmark::DoNotOptimize(vec.data());
     }
     set_ops(state, 1);
-    state.SetComplexityN(n);
 }
 
 } // namespace
 
-BENCHMARK(list_bubble_sort)
-    ->Name("List_bubble_sort")
-    ->VESK_BENCH_SMALL_SIZES->UseManualTime()
-    ->Complexity();
-BENCHMARK(list_merge_sort)
-    ->Name("List_merge_sort")
-    ->VESK_BENCH_SMALL_SIZES->UseManualTime()
-    ->Complexity();
-BENCHMARK(list_merge_sort2)
-    ->Name("List_merge_sort2")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
-BENCHMARK(std_list_sort)
-    ->Name("list_sort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
-/* The peer again on the small sizes, so that the quadratic sorts have a
- * partner at every n they run at. */
-BENCHMARK(std_list_sort)
-    ->Name("list_sort_small")
-    ->VESK_BENCH_SMALL_SIZES->UseManualTime()
-    ->Complexity();
+#define VESK_LIST_SORT(fn, name, sizes)                                        \
+    BENCHMARK(fn<Layout::shuffled>)                                            \
+        ->Name(name "_shuffled")                                               \
+        ->sizes->UseManualTime();                                              \
+    BENCHMARK(fn<Layout::contiguous>)                                          \
+        ->Name(name "_contiguous")                                             \
+        ->sizes->UseManualTime()
+
+template <Layout L> void list_bubble_sort(benchmark::State &state)
+{
+    list_sort<bubble_sort, L>(state);
+}
+template <Layout L> void list_merge_sort(benchmark::State &state)
+{
+    list_sort<merge_sort, L>(state);
+}
+template <Layout L> void list_merge_sort_before(benchmark::State &state)
+{
+    list_sort<merge_sort_before, L>(state);
+}
+template <Layout L> void list_merge_sort2(benchmark::State &state)
+{
+    list_sort<merge_sort2, L>(state);
+}
+
+/* The pass structure of the natural merge sort and the bubble sort is
+ * quadratic on random input: these run on the small sizes only, and the
+ * peer runs on those sizes too. */
+VESK_LIST_SORT(list_bubble_sort, "List_bubble_sort", VESK_BENCH_SMALL_SIZES);
+VESK_LIST_SORT(list_merge_sort, "List_merge_sort", VESK_BENCH_SMALL_SIZES);
+VESK_LIST_SORT(list_merge_sort_before, "List_merge_sort_nodewise",
+               VESK_BENCH_SMALL_SIZES);
+VESK_LIST_SORT(std_list_sort, "list_sort_small", VESK_BENCH_SMALL_SIZES);
+VESK_LIST_SORT(list_merge_sort2, "List_merge_sort2", VESK_BENCH_LINEAR_SIZES);
+VESK_LIST_SORT(std_list_sort, "list_sort", VESK_BENCH_LINEAR_SIZES);
 
 BENCHMARK(darray_sort<DArray_qsort>)
     ->Name("DArray_qsort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
 BENCHMARK(darray_sort<DArray_heapsort>)
     ->Name("DArray_heapsort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
 BENCHMARK(darray_sort<DArray_mergesort>)
     ->Name("DArray_mergesort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
-BENCHMARK(std_vector_sort<false>)
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
+BENCHMARK(std_vector_sort<StdSort::introsort>)
     ->Name("std_sort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
-BENCHMARK(std_vector_sort<true>)
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
+BENCHMARK(std_vector_sort<StdSort::stable>)
     ->Name("std_stable_sort")
-    ->VESK_BENCH_LINEAR_SIZES->UseManualTime()
-    ->Complexity();
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
+BENCHMARK(std_vector_sort<StdSort::heap>)
+    ->Name("std_heap_sort")
+    ->VESK_BENCH_LINEAR_SIZES->UseManualTime();

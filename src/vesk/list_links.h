@@ -57,4 +57,21 @@ static inline void ListNode_attach_last(List *list, ListNode *node)
     list->count++;
 }
 
+/** Moves the whole chain of a non-empty list from onto the end of to in one
+ * step; from is left empty.  An empty to takes the chain as it is. */
+static inline void List_splice_last(List *to, List *from)
+{
+    if (to->last) {
+        to->last->next = from->first;
+        from->first->prev = to->last;
+    } else {
+        to->first = from->first;
+    }
+    to->last = from->last;
+    to->count += from->count;
+    from->first = NULL;
+    from->last = NULL;
+    from->count = 0;
+}
+
 #endif /* VESK_LIST_LINKS_H */

@@ -17,23 +17,6 @@
  * terminator. */
 typedef char MergeSlot[LIST_MERGE_SLOT];
 
-/* Moves the whole chain of a non-empty list from onto the end of to in one
- * step; from is left empty.  An empty to takes the chain as it is. */
-static void chain_splice_last(List *to, List *from)
-{
-    if (to->last) {
-        to->last->next = from->first;
-        from->first->prev = to->last;
-    } else {
-        to->first = from->first;
-    }
-    to->last = from->last;
-    to->count += from->count;
-    from->first = NULL;
-    from->last = NULL;
-    from->count = 0;
-}
-
 void List_insert_sorted(List *list, char *string, int n, List_compare cmp)
 {
     ListNode *cur = NULL;
@@ -89,10 +72,48 @@ int List_bubble_sort(List *list, List_compare cmp)
     return 0;
 }
 
+/* Links the chain first..last after *tail (or makes it the chain *head
+ * starts, when *tail is null); *tail becomes last.  last->next is left as
+ * it was: whoever ends the chain sets it.  Used on locals, which stay in
+ * registers once this is inlined. */
+static inline void chain_link(ListNode **head, ListNode **tail, ListNode *first,
+                              ListNode *last)
+{
+    first->prev = *tail;
+    if (*tail) {
+        (*tail)->next = first;
+    } else {
+        *head = first;
+    }
+    *tail = last;
+}
+
+/* Makes the chain head..tail of count nodes (none when tail is null) the
+ * whole of list. */
+static inline void chain_close(List *list, ListNode *head, ListNode *tail,
+                               int count)
+{
+    if (tail) {
+        tail->next = NULL;
+    }
+    list->first = head;
+    list->last = tail;
+    list->count = count;
+}
+
 int Split(List *list, List *list1, List *list2, List_compare cmp)
 {
-    ListNode *cur = NULL;
+    ListNode *node = NULL; /* last node of the run being walked */
+    ListNode *next = NULL;
+    ListNode *run = NULL; /* first node of that run */
+    ListNode *head1 = NULL;
+    ListNode *tail1 = NULL;
+    ListNode *head2 = NULL;
+    ListNode *tail2 = NULL;
     char *pre_value = NULL;
+    int run_count = 0;
+    int count1 = 0;
+    int count2 = 0;
     int flag = 1; /* true: the current run goes to list1, false: list2 */
 
     if (list == NULL || list1 == NULL || list2 == NULL) {
@@ -107,26 +128,62 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
         return 0;
     }
 
-    cur = ListNode_detach_first(list);
-    pre_value = cur->value;
-    ListNode_attach_last(list1, cur);
-    /* Each node is taken out before it is compared with its predecessor
-     * and dealt after, so the comparison sees the lists as a move through
-     * List_shift and List_push would leave them. */
-    while (list->first != NULL && list->first->value != NULL) {
-        cur = ListNode_detach_first(list);
-        if (cmp(pre_value, cur->value) > 0) {
-            flag = !flag; /* a run ends */
+    /* Each value is compared with the one before it, in list order, as a
+     * node-by-node dealing would; but a run stays linked as it is and is
+     * relinked once its end is found, as one chain onto its list.  The
+     * heads, tails and counts live in locals until the end, so the
+     * comparison calls do not make them reload.  A null value ends the
+     * dealing and stays in list with everything after it. */
+    node = list->first;
+    run = node;
+    run_count = 1;
+    pre_value = node->value;
+    for (;;) {
+        int last = 0; /* node is the last one dealt */
+        next = node->next;
+        last = next == NULL || next->value == NULL;
+        if (last || cmp(pre_value, next->value) > 0) {
+            /* A run ends: it joins its list, the next run the other. */
+            if (flag) {
+                chain_link(&head1, &tail1, run, node);
+                count1 += run_count;
+            } else {
+                chain_link(&head2, &tail2, run, node);
+                count2 += run_count;
+            }
+            if (last) {
+                break;
+            }
+            flag = !flag;
+            run = next;
+            run_count = 0;
         }
-        ListNode_attach_last(flag ? list1 : list2, cur);
-        pre_value = cur->value;
+        run_count++;
+        pre_value = next->value;
+        node = next;
     }
+
+    chain_close(list1, head1, tail1, count1);
+    chain_close(list2, head2, tail2, count2);
+    list->first = next;
+    if (next) {
+        next->prev = NULL;
+    } else {
+        list->last = NULL;
+    }
+    list->count -= count1 + count2;
     return 0;
 }
 
 int Merge(List *list, List *list1, List *list2, List_compare cmp)
 {
-    int numSubFiles = 0;
+    ListNode *a = NULL; /* head of what is left of list1 */
+    ListNode *b = NULL; /* head of what is left of list2 */
+    ListNode *start = NULL;
+    ListNode *end = NULL;
+    ListNode *head = NULL;
+    ListNode *tail = NULL;
+    int order = 0; /* cmp of the two heads */
 
     if (list == NULL || list1 == NULL || list2 == NULL) {
         puts("error! list or list1 or list2 is NULL");
@@ -135,22 +192,58 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
     if (list->count != 0) {
         puts("error! list is not empty");
     }
+    if (list1->count == 0 || list2->count == 0) {
+        /* No comparison: the non-empty one, if any, follows as it is. */
+        if (list1->count > 0) {
+            List_splice_last(list, list1);
+        } else if (list2->count > 0) {
+            List_splice_last(list, list2);
+        }
+        return 0;
+    }
 
-    while (list1->count > 0 && list2->count > 0) {
-        List *from = NULL;
-        numSubFiles = 1;
-        from =
-            cmp(list1->first->value, list2->first->value) < 0 ? list1 : list2;
-        ListNode_attach_last(list, ListNode_detach_first(from));
+    /* The heads are compared as they would be if each node moved on its
+     * own; the nodes one side wins in a row stay linked as they are and
+     * move on as one chain when the other side wins.  The cursors and the
+     * result's ends live in locals; both lists end up empty, so every
+     * field is settled once at the end. */
+    head = list->first;
+    tail = list->last;
+    a = list1->first;
+    b = list2->first;
+    order = cmp(a->value, b->value);
+    for (;;) {
+        if (order < 0) {
+            start = a;
+            do {
+                end = a;
+                a = a->next;
+            } while (a != NULL && (order = cmp(a->value, b->value)) < 0);
+        } else {
+            start = b;
+            do {
+                end = b;
+                b = b->next;
+            } while (b != NULL && (order = cmp(a->value, b->value)) >= 0);
+        }
+        chain_link(&head, &tail, start, end);
+        if (a == NULL || b == NULL) {
+            break;
+        }
     }
-    /* At most one list still holds values, already in order: its chain
-     * follows as it is. */
-    if (list1->count > 0) {
-        chain_splice_last(list, list1);
-    } else if (list2->count > 0) {
-        chain_splice_last(list, list2);
-    }
-    return numSubFiles;
+    /* The rest of the other list, already in order, follows as it is; its
+     * last node already ends the chain. */
+    start = a ? a : b;
+    start->prev = tail;
+    tail->next = start;
+    list->first = head;
+    list->last = a ? list1->last : list2->last;
+    list->count += list1->count + list2->count;
+    list1->first = list1->last = NULL;
+    list1->count = 0;
+    list2->first = list2->last = NULL;
+    list2->count = 0;
+    return 1;
 }
 
 List *List_merge_sort(List *list, List_compare cmp)
