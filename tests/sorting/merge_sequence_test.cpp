@@ -29,7 +29,7 @@ std::vector<Pair> seen;
 int cmp_seen(const void *a, const void *b)
 {
     seen.emplace_back(a, b);
-    return cmp_strings(a, b);
+    return compare_strings(a, b);
 }
 
 // One value at a time: runs dealt alternately, a run ending where a value
@@ -47,7 +47,7 @@ void model_split(Values &list, Values &list1, Values &list2,
         char *cur = list.front();
         list.pop_front();
         calls.emplace_back(pre, cur);
-        if (cmp_strings(pre, cur) > 0)
+        if (compare_strings(pre, cur) > 0)
             first = !first;
         (first ? list1 : list2).push_back(cur);
         pre = cur;
@@ -64,7 +64,7 @@ int model_merge(Values &list, Values &list1, Values &list2,
         merged = 1;
         calls.emplace_back(list1.front(), list2.front());
         Values &from =
-            cmp_strings(list1.front(), list2.front()) < 0 ? list1 : list2;
+            compare_strings(list1.front(), list2.front()) < 0 ? list1 : list2;
         list.push_back(from.front());
         from.pop_front();
     }
@@ -127,7 +127,7 @@ TEST_P(MergeSequence, SortMatchesTheOneValueAtATimeModel)
         for (ListNode *node : nodes(list.get()))
             held[node] = node->value;
 
-        Values model = to_values(pointers(list.get()));
+        Values model = to_values(list_values(list.get()));
         std::vector<Pair> expected;
         Values list1, list2;
         do {
@@ -142,10 +142,10 @@ TEST_P(MergeSequence, SortMatchesTheOneValueAtATimeModel)
         EXPECT_EQ(err, "");
         ASSERT_EQ(seen.size(), expected.size()) << "seed " << seed;
         EXPECT_TRUE(seen == expected) << "seed " << seed;
-        EXPECT_EQ(pointers(list.get()),
+        EXPECT_EQ(list_values(list.get()),
                   std::vector<char *>(model.begin(), model.end()))
             << "seed " << seed;
-        EXPECT_EQ(link_fault(list.get()), "");
+        EXPECT_EQ(list_link_fault(list.get()), "");
         for (ListNode *node : nodes(list.get()))
             EXPECT_EQ(node->value, held.at(node));
     }
@@ -177,9 +177,9 @@ TEST(MergeSequenceSteps, MergeAppendsToAFilledListAndSplitStopsAtANull)
             list2.push(v.c_str());
         // Unordered inputs: the head-against-head rule does not depend on
         // the lists being runs.
-        Values model = to_values(pointers(target.get()));
-        Values m1 = to_values(pointers(list1.get()));
-        Values m2 = to_values(pointers(list2.get()));
+        Values model = to_values(list_values(target.get()));
+        Values m1 = to_values(list_values(list1.get()));
+        Values m2 = to_values(list_values(list2.get()));
         std::vector<Pair> expected;
         model_merge(model, m1, m2, expected);
 
@@ -191,15 +191,15 @@ TEST(MergeSequenceSteps, MergeAppendsToAFilledListAndSplitStopsAtANull)
         EXPECT_EQ(result, 1);
         EXPECT_EQ(out, "error! list is not empty\n");
         EXPECT_TRUE(seen == expected) << "seed " << seed;
-        EXPECT_EQ(pointers(target.get()),
+        EXPECT_EQ(list_values(target.get()),
                   std::vector<char *>(model.begin(), model.end()));
-        EXPECT_EQ(link_fault(target.get()), "");
-        EXPECT_EQ(link_fault(list1.get()), "");
-        EXPECT_EQ(link_fault(list2.get()), "");
+        EXPECT_EQ(list_link_fault(target.get()), "");
+        EXPECT_EQ(list_link_fault(list1.get()), "");
+        EXPECT_EQ(list_link_fault(list2.get()), "");
         EXPECT_EQ(list1->count + list2->count, 0);
 
         // Split of target with a null value at a random position.
-        std::vector<char *> all = pointers(target.get());
+        std::vector<char *> all = list_values(target.get());
         size_t cut = 1 + seed % (all.size() - 1);
         ListNode *node = target->first;
         for (size_t k = 0; k < cut; k++)
@@ -214,15 +214,15 @@ TEST(MergeSequenceSteps, MergeAppendsToAFilledListAndSplitStopsAtANull)
         seen.clear();
         EXPECT_EQ(Split(target.get(), out1.get(), out2.get(), cmp_seen), 0);
         EXPECT_TRUE(seen == expected) << "seed " << seed;
-        EXPECT_EQ(pointers(out1.get()),
+        EXPECT_EQ(list_values(out1.get()),
                   std::vector<char *>(s1.begin(), s1.end()));
-        EXPECT_EQ(pointers(out2.get()),
+        EXPECT_EQ(list_values(out2.get()),
                   std::vector<char *>(s2.begin(), s2.end()));
         EXPECT_EQ(target->first, node);
         EXPECT_EQ(target->count, static_cast<int>(all.size() - cut));
-        EXPECT_EQ(link_fault(target.get()), "");
-        EXPECT_EQ(link_fault(out1.get()), "");
-        EXPECT_EQ(link_fault(out2.get()), "");
+        EXPECT_EQ(list_link_fault(target.get()), "");
+        EXPECT_EQ(list_link_fault(out1.get()), "");
+        EXPECT_EQ(list_link_fault(out2.get()), "");
         node->value = saved;
     }
 }
