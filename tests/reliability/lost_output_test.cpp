@@ -49,7 +49,9 @@ const std::vector<Row> kPrograms = {
     {"person_records", {}, "", 0, 1},
     {"vowel_scan", {"Everybody"}, "", 0, 1},
     {"greetings", {}, "", 0, 1},
+#ifdef VESK_TEST_HELLO_SIM
     {"hello_sim", {}, "", 0, 1},
+#endif
 };
 
 // Runs the program from a scratch directory whose build/ is the build
