@@ -336,7 +336,8 @@ void list_walk_middle(benchmark::State &state)
         benchmark::DoNotOptimize(node);
     }
     List_destroy(list);
-    set_ops(state, n / 2);
+    const int walked = n / 2; // nodes stepped over to reach the middle
+    set_ops(state, walked);
 }
 
 void std_list_walk_middle(benchmark::State &state)
@@ -347,7 +348,8 @@ void std_list_walk_middle(benchmark::State &state)
         auto it = std::next(list.begin(), n / 2);
         benchmark::DoNotOptimize(it);
     }
-    set_ops(state, n / 2);
+    const int walked = n / 2; // nodes stepped over to reach the middle
+    set_ops(state, walked);
 }
 
 /* The removal of the middle node, found before the loop, and the insertion

@@ -224,9 +224,9 @@ int main(int argc, char **argv)
     }
     char *end = NULL;
     long n = strtol(argv[2], &end, 10);
-    bool heap = !strcmp(argv[3], "heap");
+    bool heap = strcmp(argv[3], "heap") == 0;
     if (run == NULL || *end != '\0' || n < 1 || n > 100000000 ||
-        (!heap && strcmp(argv[3], "mapped"))) {
+        (!heap && strcmp(argv[3], "mapped") != 0)) {
         return refuse();
     }
     if (heap) {

@@ -36,8 +36,10 @@ int merge_nodewise(List *list, List *list1, List *list2, List_compare cmp)
     int merged = 0;
     while (list1->count > 0 && list2->count > 0) {
         merged = 1;
-        List *from =
-            cmp(list1->first->value, list2->first->value) < 0 ? list1 : list2;
+        // A list whose count is above 0 has a first node.
+        // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
+        const int order = cmp(list1->first->value, list2->first->value);
+        List *from = order < 0 ? list1 : list2;
         ListNode_attach_last(list, ListNode_detach_first(from));
     }
     if (list1->count > 0) {

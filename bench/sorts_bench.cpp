@@ -64,13 +64,13 @@ class SortList {
             ListNode *node = nodes_[i];
             node->value = values_[i];
             node->prev = prev;
+            node->next = NULL;
             if (prev) {
                 prev->next = node;
             }
             prev = node;
         }
-        prev->next = NULL;
-        list_->first = nodes_.front();
+        list_->first = nodes_.empty() ? NULL : nodes_.front();
         list_->last = prev;
     }
 
@@ -229,6 +229,8 @@ template <StdSort Kind> void std_vector_sort(benchmark::State &state)
 
 } // namespace
 
+// NOLINTBEGIN(bugprone-macro-parentheses): fn is a template name and
+// sizes a chain of calls; neither can stand in parentheses.
 #define VESK_LIST_SORT(fn, name, sizes)                                        \
     BENCHMARK(fn<Layout::shuffled>)                                            \
         ->Name(name "_shuffled")                                               \
@@ -236,6 +238,7 @@ template <StdSort Kind> void std_vector_sort(benchmark::State &state)
     BENCHMARK(fn<Layout::contiguous>)                                          \
         ->Name(name "_contiguous")                                             \
         ->sizes->UseManualTime()
+// NOLINTEND(bugprone-macro-parentheses)
 
 template <Layout L> void list_bubble_sort(benchmark::State &state)
 {

@@ -206,7 +206,8 @@ TEST(MergeSequenceSteps, MergeAppendsToAFilledListAndSplitStopsAtANull)
             node = node->next;
         char *saved = node->value;
         node->value = nullptr;
-        Values whole(all.begin(), all.begin() + cut);
+        Values whole(all.begin(),
+                     all.begin() + static_cast<std::ptrdiff_t>(cut));
         Values s1, s2;
         expected.clear();
         model_split(whole, s1, s2, expected);
