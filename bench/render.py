@@ -558,9 +558,9 @@ def copies_png(res, img_dir):
     return "copies.png"
 
 
-def plots(res, img_dir, img_rel, specs):
+def plots(res, img_dir, img_rel, figures):
     out = []
-    for name, title, per, series in specs:
+    for name, title, per, series in figures:
         png = plot_png(res, img_dir, name, title, per, series)
         if png:
             out.append("![%s](%s/%s)" % (title, img_rel, png))
