@@ -129,7 +129,6 @@ Example:
 
 
 def main():
-    import cli
     parser = cli.Parser("scripts/lib/cmake_build.py", USAGE)
     parser.add_argument("--as", dest="name", default="cmake_build")
     parser.add_argument("build_dir")
