@@ -102,6 +102,7 @@ PLOTS_SORTS = [
      [("List_bubble_sort_" + layout, "List_bubble_sort"),
       ("List_merge_sort_" + layout, "List_merge_sort"),
       ("List_merge_sort_nodewise_" + layout, "List_merge_sort, node at a time (before)"),
+      ("List_merge_sort_calls_" + layout, "List_merge_sort's comparator calls alone"),
       ("List_merge_sort2_" + layout, "List_merge_sort2"),
       ("list_sort_" + layout, "list::sort")])
     for layout in ("shuffled", "contiguous")
@@ -122,7 +123,8 @@ def groups():
     out = [([mine, peer], [mine]) for _, mine, peer, _, _ in CONTAINER_PAIRS]
     for layout in ("shuffled", "contiguous"):
         out.append((["List_bubble_sort_" + layout, "List_merge_sort_" + layout,
-                     "List_merge_sort_nodewise_" + layout, "list_sort_small_" + layout], []))
+                     "List_merge_sort_nodewise_" + layout, "List_merge_sort_calls_" + layout,
+                     "list_sort_small_" + layout], []))
         out.append((["List_merge_sort2_" + layout, "list_sort_" + layout], []))
     for _, mine, peer, _, _ in SORT_PAIRS:
         if mine.startswith("DArray_"):
@@ -145,7 +147,10 @@ def print_groups(only):
 # ---------------------------------------------------------------- gathering
 
 def read_round(path, cases, suffix=""):
-    """Adds the cases of one result file to cases; returns its context."""
+    """Adds the cases of one result file to cases; returns its context.
+    Where a case ran several repetitions, the fastest one stands for the
+    round: what the machine's other work adds to a run only ever makes it
+    slower."""
     with open(path) as f:
         data = json.load(f)
     for b in data["benchmarks"]:
@@ -155,14 +160,19 @@ def read_round(path, cases, suffix=""):
         if not m:
             continue
         case = b["run_name"].split("/")[0] + suffix
-        cases.setdefault(case, {})[m.group(1)] = {
-            "ns": b["real_time"] * UNIT_NS[b["time_unit"]],
+        ns = b["real_time"] * UNIT_NS[b["time_unit"]]
+        kept = cases.setdefault(case, {}).get(m.group(1))
+        if kept is not None and kept["ns"] <= ns:
+            continue
+        cases[case][m.group(1)] = {
+            "ns": ns,
             "ops": b.get("ops", 1.0) or 1.0,
             "bytes_per_second": b.get("bytes_per_second"),
             "moves": b.get("moves"),
             "bytes_copied": b.get("bytes_copied"),
             "page_faults": b.get("page_faults"),
             "reallocs": b.get("reallocs"),
+            "calls": b.get("calls"),
         }
     return data["context"]
 
@@ -260,6 +270,36 @@ class Results:
         v = [r[case][str(size)]["bytes_per_second"] for r in self.rounds
              if str(size) in r.get(case, {}) and r[case][str(size)]["bytes_per_second"]]
         return v
+
+
+def compared_ratios(res):
+    """Every ratio the page shows, as (what, n, the ratio of each round):
+    the libvesk cases against their peers at every size, the natural merge
+    sort against its node-at-a-time version and against its comparator
+    calls, the link-time-optimised library against the plain one, the copy
+    loops against memcpy and the push in either allocator regime."""
+    def sizes(a, b):
+        return sorted(set(res.sizes(a)) & set(res.sizes(b)))
+    for label, mine, peer, _, per in CONTAINER_PAIRS + SORT_PAIRS:
+        for n in sizes(mine, peer):
+            yield label, n, res.ratios(mine, peer, n, per)
+    for layout in ("shuffled", "contiguous"):
+        before = "List_merge_sort_nodewise_" + layout
+        for other, what in (("List_merge_sort_", "node at a time / run at a time"),
+                            ("List_merge_sort_calls_", "node at a time / calls alone")):
+            for n in sizes(before, other + layout):
+                yield ("List_merge_sort, %s, %s" % (layout, what), n,
+                       res.ratios(before, other + layout, n, "sort"))
+    for case, per in LTO_CASES:
+        for n in sizes(case + "@lto", case + "@plain"):
+            yield "%s, LTO / plain" % case, n, res.ratios(case + "@lto", case + "@plain", n, per)
+    for name in COPIES:
+        for n in sizes(name, "memcpy"):
+            yield "%s / memcpy" % name, n, res.ratios(name, "memcpy", n)
+    for mode, regime in (("heap", "in the heap"), ("mapped", "fresh process")):
+        r = growth_ratio(res, "DArray_push", "vector_push_back", 1000000, mode)
+        if r:
+            yield "DArray_push / vector_push_back, %s" % regime, 1000000, r
 
 
 # --------------------------------------------------------------- formatting
@@ -507,7 +547,7 @@ def plot_png(res, img_dir, name, title, per, series):
                     lo, hi = res.spread_time(case, n, per)
                     f.write("%d %.6g %.6g %.6g\n" % (n, res.median_time(case, n, per), lo, hi))
             parts.append("'%s' using 1:2:3:4 with yerrorlines lw 2 pt 7 title '%s' noenhanced"
-                         % (path, label))
+                         % (path, label.replace("'", "''")))
         ylabel = {"element": "time per element (ns)", "call": "time per call (ns)",
                   "sort": "time per sort (ns)"}[per]
         run_gnuplot("\n".join([
@@ -596,22 +636,35 @@ def goal_line(res, label, mine, peer, limit):
 
 
 def merge_goal(res):
+    """The goal line of the natural merge sort per layout, with the bound
+    that its comparator calls alone set on any speed-up."""
     lines = []
     for layout in ("shuffled", "contiguous"):
         before = "List_merge_sort_nodewise_" + layout
         after = "List_merge_sort_" + layout
+        calls = "List_merge_sort_calls_" + layout
         sizes = [n for n in set(res.sizes(before)) & set(res.sizes(after)) if n >= 1000]
         if not sizes:
             continue
         cells = []
+        bounds = []
         met = True
         for n in sorted(sizes):
             med, lo, hi, _ = ratio_stats(res.ratios(before, after, n, "sort"))
             met = met and med >= 2.5
             cells.append("%.2f× [%.2f–%.2f] at n = %s" % (med, lo, hi, fmt_n(n)))
-        lines.append("- `List_merge_sort` ≥ 2.5× faster than the node-at-a-time version at "
-                     "n ≥ 1000 (median), %s strings: %s; speed-up %s." % (
-                         layout, "**met**" if met else "**missed**", ", ".join(cells)))
+            bound = ratio_stats(res.ratios(before, calls, n, "sort"))
+            if bound:
+                bounds.append("%.2f× [%.2f–%.2f] at n = %s" % (bound[0], bound[1], bound[2],
+                                                              fmt_n(n)))
+        line = ("- `List_merge_sort` ≥ 2.5× faster than the node-at-a-time version at "
+                "n ≥ 1000 (median), %s strings: %s; speed-up %s." % (
+                    layout, "**met**" if met else "**missed**", ", ".join(cells)))
+        if bounds:
+            line += (" The sort's comparator calls alone, replayed without the sort, take "
+                     "so much of the node-at-a-time time that no version making the same "
+                     "calls can be more than %s faster." % ", ".join(bounds))
+        lines.append(line)
     return lines
 
 
@@ -725,16 +778,28 @@ def sort_notes(res):
                        fmt_exponent(growth_exponent(res, "List_bubble_sort_shuffled", "sort")),
                        fmt_exponent(growth_exponent(res, "List_merge_sort_shuffled", "sort")),
                        fmt_n(max(small))))
-        rows = ["", "| n | layout | node at a time (before) | run at a time | speed-up |",
-                "|---:|---|---:|---:|---|"]
+        out.append("- The table puts the sort next to its own comparator calls: "
+                   "*calls alone* replays every call one `List_merge_sort` makes on the same "
+                   "list (%s calls at n = %s), with the same arguments in the same order and "
+                   "nothing in between. That is the least time any version making those calls "
+                   "can take, and *most possible* (node at a time / calls alone) is the "
+                   "largest speed-up such a version can reach." % (
+                       fmt_num(bench_counter(res, "List_merge_sort_calls_shuffled", 1000,
+                                             "calls")), fmt_n(1000)))
+        rows = ["", "| n | layout | node at a time (before) | run at a time | calls alone | "
+                "speed-up | most possible |",
+                "|---:|---|---:|---:|---:|---|---|"]
         for layout in ("shuffled", "contiguous"):
             for n in res.sizes("List_merge_sort_" + layout):
                 before = "List_merge_sort_nodewise_" + layout
                 after = "List_merge_sort_" + layout
-                rows.append("| %s | %s | %s | %s | %s |" % (
+                calls = "List_merge_sort_calls_" + layout
+                rows.append("| %s | %s | %s | %s | %s | %s | %s |" % (
                     fmt_n(n), layout, fmt_time(res.median_time(before, n, "sort")),
                     fmt_time(res.median_time(after, n, "sort")),
-                    fmt_ratio(res.ratios(before, after, n, "sort"))))
+                    fmt_time(res.median_time(calls, n, "sort")),
+                    fmt_ratio(res.ratios(before, after, n, "sort")),
+                    fmt_ratio(res.ratios(before, calls, n, "sort"))))
         out.append("\n".join(rows) + "\n")
     if res.has("List_merge_sort2_shuffled"):
         layouts = []

@@ -12,11 +12,14 @@
  * neighbours in the list neighbours in memory, or at shuffled addresses.
  * Each array sort is paired with the std algorithm of its kind: quicksort
  * with std::sort, heapsort with make_heap + sort_heap, merge sort with
- * stable_sort.  All sorts compare with strcmp.
+ * stable_sort.  All sorts compare with strcmp.  Next to the natural merge
+ * sort run its comparator calls alone, replayed from a recording: the
+ * time below which no version of that sort can go.
  */
 #include <algorithm>
 #include <iterator>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -125,6 +128,17 @@ void merge_sort_before(List *list)
     benchmark::DoNotOptimize(merge_sort_nodewise(list, compare_strings));
 }
 
+/* The comparator calls of one List_merge_sort: the arguments of each call,
+ * in order, recorded from a sort of the same list. */
+using CallPairs = std::vector<std::pair<const void *, const void *>>;
+CallPairs *recorded_calls = nullptr;
+
+int record_call(const void *a, const void *b)
+{
+    recorded_calls->emplace_back(a, b);
+    return compare_strings(a, b);
+}
+
 /* List_merge_sort2 moves the strings between the nodes' own buffers. */
 void merge_sort2(List *list)
 {
@@ -146,6 +160,35 @@ template <ListSort Sort, Layout L> void list_sort(benchmark::State &state)
         Sort(list.get());
         watch.stop(state);
     }
+    set_ops(state, 1);
+}
+
+/* The comparator calls of List_merge_sort without the sort: the same
+ * calls, with the same arguments (the same strings at the same addresses)
+ * in the same order, one after the other with nothing in between.  No
+ * version of the sort, whatever it does between its calls, can take less
+ * time than this. */
+template <Layout L> void merge_sort_calls(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    ValueBuffers buffers(n, L);
+    SortList list(buffers);
+    CallPairs calls;
+    recorded_calls = &calls;
+    list.restore();
+    List_merge_sort(list.get(), record_call);
+    recorded_calls = nullptr;
+    Stopwatch watch;
+    for (auto _ : state) {
+        int above = 0;
+        watch.start();
+        for (const auto &call : calls) {
+            above += compare_strings(call.first, call.second) > 0;
+        }
+        watch.stop(state);
+        benchmark::DoNotOptimize(above);
+    }
+    state.counters["calls"] = static_cast<double>(calls.size());
     set_ops(state, 1);
 }
 
@@ -263,6 +306,8 @@ template <Layout L> void list_merge_sort2(benchmark::State &state)
 VESK_LIST_SORT(list_bubble_sort, "List_bubble_sort", VESK_BENCH_SMALL_SIZES);
 VESK_LIST_SORT(list_merge_sort, "List_merge_sort", VESK_BENCH_SMALL_SIZES);
 VESK_LIST_SORT(list_merge_sort_before, "List_merge_sort_nodewise",
+               VESK_BENCH_SMALL_SIZES);
+VESK_LIST_SORT(merge_sort_calls, "List_merge_sort_calls",
                VESK_BENCH_SMALL_SIZES);
 VESK_LIST_SORT(std_list_sort, "list_sort_small", VESK_BENCH_SMALL_SIZES);
 VESK_LIST_SORT(list_merge_sort2, "List_merge_sort2", VESK_BENCH_LINEAR_SIZES);

@@ -13,6 +13,9 @@
 #             build, warnings shown after a good one.
 #   tour      scripts/tour on a tree where the build made nothing: every
 #             missing program is a failure, not a skipped run.
+#   compare   bench/compare on two small runs: a ratio whose medians are
+#             close agrees, one whose spread crosses 1 in both runs is
+#             within noise, any other differs and fails the comparison.
 #
 # "Before doing anything" is watched through stand-ins for every tool the
 # scripts drive (cmake, ctest, valgrind, apt-get, ...), put first on PATH:
@@ -69,7 +72,7 @@ case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
-             scripts/lib/cmake_build.py bench/run tests/fuzz/run_fuzzers .ci/run
+             scripts/lib/cmake_build.py bench/run bench/compare tests/fuzz/run_fuzzers .ci/run
              scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
         for help in -h --help; do
@@ -200,6 +203,54 @@ tour)
     grep -q 'every program ran as expected' "$tmp/out" && fail "tour: claims success"
     grep -q "cmake --build $tree -j [0-9]* --target tour" "$tmp/called" \
         || fail "tour: did not build the target tour: $(cat "$tmp/called" 2>/dev/null)"
+    ;;
+
+compare)
+    # results DIR CASE=NS,NS,NS ...: a run of three rounds, each case at
+    # n = 100 with the given time in each round.
+    results() {
+        dir=$1
+        shift
+        mkdir -p "$dir"
+        python3 - "$dir" "$@" <<'PY'
+import json, sys
+dir, cases = sys.argv[1], [a.split("=") for a in sys.argv[2:]]
+rounds = [{case: {"100": {"ns": float(ns.split(",")[i]), "ops": 1.0}} for case, ns in cases}
+          for i in range(3)]
+json.dump({"context": {}, "rounds": rounds}, open(dir + "/vesk_bench.json", "w"))
+json.dump([], open(dir + "/growth.json", "w"))
+json.dump({}, open(dir + "/memory.json", "w"))
+PY
+    }
+    # get/at: 1.1 and 1.2, within 15%; set/at: 1.5 and 2.0, apart and
+    # above 1 in every round; pop/pop_back: 1.1 and 1.4, apart, but both
+    # runs have rounds on either side of 1.
+    results "$tmp/a" DArray_get=110,100,120 vector_at_get=100,100,100 \
+        DArray_set=150,140,160 vector_at_set=100,100,100 \
+        DArray_pop=80,110,130 vector_pop_back=100,100,100
+    results "$tmp/b" DArray_get=120,115,125 vector_at_get=100,100,100 \
+        DArray_set=200,190,210 vector_at_set=100,100,100 \
+        DArray_pop=70,140,150 vector_pop_back=100,100,100
+    run bench/compare "$tmp/a" "$tmp/b"
+    [ "$status" -eq 1 ] || fail "compare: exit status $status, expected 1"
+    want="DArray set, random index, n = 10^2: 1.50× [1.40–1.60] / 2.00× [1.90–2.10]: differs
+3 ratios: 1 agree within 15%, 1 within noise in both runs, 1 differ"
+    [ "$(cat "$tmp/out")" = "$want" ] || fail "compare: printed: $(cat "$tmp/out")"
+    run bench/compare --all "$tmp/a" "$tmp/b"
+    grep -q '^DArray get, random index, n = 10^2: 1.10× \[1.00–1.20\] / 1.20× \[1.15–1.25\]: agrees$' "$tmp/out" \
+        || fail "compare --all: no agreeing get line: $(cat "$tmp/out")"
+    grep -q '^DArray pop n, n = 10^2: 1.10× \[0.80–1.30\] / 1.40× \[0.70–1.50\]: within noise$' "$tmp/out" \
+        || fail "compare --all: no within-noise pop line: $(cat "$tmp/out")"
+    # A wider tolerance takes the set ratio in; the same run twice agrees.
+    run bench/compare --tolerance 40 "$tmp/a" "$tmp/b"
+    [ "$status" -eq 0 ] || fail "compare --tolerance 40: exit status $status, expected 0"
+    run bench/compare "$tmp/a" "$tmp/a"
+    [ "$status" -eq 0 ] || fail "compare of a run with itself: exit status $status"
+    [ "$(cat "$tmp/out")" = "3 ratios: 3 agree within 15%, 0 within noise in both runs, 0 differ" ] \
+        || fail "compare of a run with itself: $(cat "$tmp/out")"
+    refused bench/compare "bench/compare: two results directories are needed" "$tmp/a"
+    refused bench/compare "bench/compare: $tmp is not a results directory (no vesk_bench.json)" "$tmp/a" "$tmp"
+    refused bench/compare "bench/compare: --tolerance must be a percentage of 0 or more" --tolerance=-1 "$tmp/a" "$tmp/b"
     ;;
 
 *)
