@@ -8,6 +8,7 @@
  * renamed, so the loops measured are exactly the program's.
  */
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench_support.h"
@@ -27,16 +28,56 @@ int memcpy_copy(char *from, char *to, int count)
     return count;
 }
 
+/* The two buffers of a copy, placed the same way in every run: the source
+ * at the start of a page, the destination half a page into the page after
+ * the source's last.  Where the allocator placed them, the loops and
+ * memcpy ran at one of two speeds from one run to the next: a load whose
+ * address matches an earlier store's in its low 12 bits waits for it (4K
+ * aliasing), and whether the two buffers met so depended on what was
+ * allocated before. */
+class CopyBuffers {
+  public:
+    explicit CopyBuffers(size_t size)
+        : block_(2 * size + 3 * kPage), size_(size)
+    {
+        void *start = block_.data();
+        size_t space = block_.size();
+        from_ = static_cast<char *>(
+            std::align(kPage, 2 * size + 2 * kPage, start, space));
+        to_ = from_ + (size + kPage - 1) / kPage * kPage + kPage / 2;
+        std::memset(from_, 'x', size);
+        std::memset(to_, 'y', size);
+    }
+    char *from() const
+    {
+        return from_;
+    }
+    char *to() const
+    {
+        return to_;
+    }
+    bool equal() const
+    {
+        return std::memcmp(from_, to_, size_) == 0;
+    }
+
+  private:
+    static constexpr size_t kPage = 4096;
+    std::vector<char> block_;
+    size_t size_;
+    char *from_ = nullptr;
+    char *to_ = nullptr;
+};
+
 template <CopyFunction Copy> void copy_bytes(benchmark::State &state)
 {
     const int size = static_cast<int>(state.range(0));
-    std::vector<char> from(static_cast<size_t>(size), 'x');
-    std::vector<char> to(static_cast<size_t>(size), 'y');
+    CopyBuffers buffers(static_cast<size_t>(size));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Copy(from.data(), to.data(), size));
+        benchmark::DoNotOptimize(Copy(buffers.from(), buffers.to(), size));
         benchmark::ClobberMemory();
     }
-    if (to != from) {
+    if (!buffers.equal()) {
         state.SkipWithError("the copy is not equal to its source");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
