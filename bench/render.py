@@ -182,7 +182,7 @@ def gather(raw, pinned, compiler, results):
     bench/run left in raw: a directory per round (1, 2, ...) holding a
     result file per group of each program, named PROGRAM-GROUP.json
     (vesk_bench's cases as they are, a variant's marked @VARIANT), and
-    growth.jsonl, the lines of vesk_growth."""
+    growth.jsonl, the lines of vesk_growth of that round."""
     rounds = []
     loads = []
     context = None
@@ -203,7 +203,6 @@ def gather(raw, pinned, compiler, results):
         rounds.append(cases)
     if context is None:
         raise SystemExit("render.py: no round of vesk_bench in " + raw)
-    growth_path = os.path.join(raw, "growth.jsonl")
     context["load_avg_per_round"] = loads
     context["pinned_cpu"] = pinned
     context["compiler"] = compiler
@@ -211,10 +210,11 @@ def gather(raw, pinned, compiler, results):
         json.dump({"context": context, "rounds": rounds}, f, indent=0, sort_keys=True)
         f.write("\n")
     growth = []
-    with open(growth_path) as f:
-        for line in f:
-            if line.strip():
-                growth.append(json.loads(line))
+    for number in numbers:
+        with open(os.path.join(raw, str(number), "growth.jsonl")) as f:
+            for line in f:
+                if line.strip():
+                    growth.append(dict(json.loads(line), round=number))
     with open(os.path.join(results, "growth.json"), "w") as f:
         json.dump(growth, f, indent=0)
         f.write("\n")
@@ -411,6 +411,17 @@ def growth_records(res, case, n, mode):
     return [g for g in res.growth if g["case"] == case and g["n"] == n and g["mode"] == mode]
 
 
+def growth_round_times(res, case, n, mode):
+    """{round: the time of its fastest process}.  Each process of a round
+    is one measurement; results kept without rounds count each process as
+    a round of its own."""
+    times = {}
+    for i, r in enumerate(growth_records(res, case, n, mode)):
+        key = r.get("round", "process %d" % i)
+        times[key] = min(times.get(key, r["ns"]), r["ns"])
+    return times
+
+
 def fmt_count(values):
     med = statistics.median(values)
     lo, hi = min(values), max(values)
@@ -430,7 +441,8 @@ def growth_table(res):
                     continue
                 lines.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
                     name, fmt_n(n), label,
-                    fmt_time(statistics.median(r["ns"] for r in recs) / n),
+                    fmt_time(statistics.median(growth_round_times(res, case, n, mode).values())
+                             / n),
                     fmt_count([r["allocations"] for r in recs]),
                     fmt_count([r["reallocs"] for r in recs]),
                     fmt_count([r["moves"] for r in recs]),
@@ -441,11 +453,12 @@ def growth_table(res):
 
 
 def growth_ratio(res, mine, peer, n, mode):
-    """Ratios of the fresh-process or heap measurements, paired in the
-    order they were taken (bench/run alternates the two cases)."""
-    a = [r["ns"] for r in growth_records(res, mine, n, mode)]
-    b = [r["ns"] for r in growth_records(res, peer, n, mode)]
-    return [x / y for x, y in zip(a, b) if y]
+    """Ratios of the fresh-process or heap measurements, round by round:
+    the fastest process of each case in a round (bench/run alternates the
+    two cases)."""
+    a = growth_round_times(res, mine, n, mode)
+    b = growth_round_times(res, peer, n, mode)
+    return [a[k] / b[k] for k in a if k in b and b[k]]
 
 
 def bench_counter(res, case, n, key):
@@ -718,7 +731,8 @@ def container_notes(res):
                    "first `mmap` threshold and live in mappings of their own: the array's "
                    "reallocs moved it %s times, %s of them by remapping (copying %s bytes in "
                    "all), the vector copied %.1f MB; both take their page faults on fresh "
-                   "pages (%s and %s). The ratio of the two, paired process by process, is "
+                   "pages (%s and %s). The ratio of the two, round by round (each case's fastest "
+                   "process of the round), is "
                    "%s at 10^6 (in the heap, by the same program: %s)." % (
                        fmt_count([r["moves"] for r in growth_records(res, "DArray_push", big, "mapped")]),
                        fmt_count([r["remaps"] for r in growth_records(res, "DArray_push", big, "mapped")]),
