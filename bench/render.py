@@ -239,6 +239,10 @@ class Results:
     def sizes(self, case):
         return sorted({int(n) for r in self.rounds for n in r.get(case, {})})
 
+    def common_sizes(self, a, b):
+        """The sizes at which both cases ran, in order."""
+        return sorted(set(self.sizes(a)) & set(self.sizes(b)))
+
     def times(self, case, n, per):
         """The time of each round (None where the round lacks it)."""
         out = []
@@ -278,8 +282,7 @@ def compared_ratios(res):
     sort against its node-at-a-time version and against its comparator
     calls, the link-time-optimised library against the plain one, the copy
     loops against memcpy and the push in either allocator regime."""
-    def sizes(a, b):
-        return sorted(set(res.sizes(a)) & set(res.sizes(b)))
+    sizes = res.common_sizes
     for label, mine, peer, _, per in CONTAINER_PAIRS + SORT_PAIRS:
         for n in sizes(mine, peer):
             yield label, n, res.ratios(mine, peer, n, per)
@@ -368,7 +371,7 @@ def fmt_exponent(k):
 
 
 def largest_common_n(res, a, b):
-    common = set(res.sizes(a)) & set(res.sizes(b))
+    common = res.common_sizes(a, b)
     return max(common) if common else None
 
 
@@ -391,7 +394,7 @@ def pair_table(res, pairs):
 
 def sizes_table(res, pairs):
     present = [p for p in pairs if largest_common_n(res, p[1], p[2]) is not None]
-    sizes = sorted({n for p in present for n in set(res.sizes(p[1])) & set(res.sizes(p[2]))})
+    sizes = sorted({n for p in present for n in res.common_sizes(p[1], p[2])})
     lines = ["| operation | " + " | ".join(fmt_n(n) for n in sizes) + " |",
              "|---|" + "---|" * len(sizes)]
     for label, mine, peer, _, per in present:
@@ -656,7 +659,7 @@ def merge_goal(res):
         before = "List_merge_sort_nodewise_" + layout
         after = "List_merge_sort_" + layout
         calls = "List_merge_sort_calls_" + layout
-        sizes = [n for n in set(res.sizes(before)) & set(res.sizes(after)) if n >= 1000]
+        sizes = [n for n in res.common_sizes(before, after) if n >= 1000]
         if not sizes:
             continue
         cells = []
@@ -695,7 +698,7 @@ def goals(res):
 
 def sizes_by_verdict(res, mine, peer, per):
     groups = {}
-    for n in sorted(set(res.sizes(mine)) & set(res.sizes(peer))):
+    for n in res.common_sizes(mine, peer):
         v = verdict(res.ratios(mine, peer, n, per))
         if v:
             groups.setdefault(v, []).append(fmt_n(n))
