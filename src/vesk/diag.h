@@ -28,40 +28,53 @@
 #include <stdio.h>
 #include <string.h>
 
+/*
+ * The macros take the message and its arguments as one variable list, so a
+ * message without arguments leaves no empty "..." (which ISO C before C23
+ * and C++ before C++20 do not allow).  The public macro adds one argument,
+ * an empty string, that a trailing "%s" of the format consumes: the
+ * message's own conversions take the arguments before it, and the report's
+ * bytes are the same as without it.  DIAG_ERROR_ and DIAG_DEBUG_ receive
+ * the message first and at least that one further argument.
+ */
+#define DIAG_ERROR_(M, ...)                                                    \
+    do {                                                                       \
+        int diag_saved_errno_ = errno;                                         \
+        const char *diag_errno_text_ =                                         \
+            diag_saved_errno_ == 0 ? "None" : strerror(diag_saved_errno_);     \
+        fprintf(stderr, "[ERROR] (%s:%d: errno: %s) " M "%s\n", __FILE__,      \
+                __LINE__, diag_errno_text_, __VA_ARGS__);                      \
+        errno = diag_saved_errno_;                                             \
+    } while (0)
+
+#define DIAG_DEBUG_(M, ...)                                                    \
+    do {                                                                       \
+        int diag_saved_errno_ = errno;                                         \
+        fprintf(stderr, "DEBUG %s:%d: " M "%s\n", __FILE__, __LINE__,          \
+                __VA_ARGS__);                                                  \
+        errno = diag_saved_errno_;                                             \
+    } while (0)
+
 /**
  * DIAG_ERROR(fmt, ...): one error report.  The errno text ("None" when errno
  * is 0) is worked out before anything is written, errno is left as it was
  * afterwards (the write itself may not disturb it), and the flow of control
  * goes on.
  */
-#define DIAG_ERROR(M, ...)                                                     \
-    do {                                                                       \
-        int diag_saved_errno_ = errno;                                         \
-        const char *diag_errno_text_ =                                         \
-            diag_saved_errno_ == 0 ? "None" : strerror(diag_saved_errno_);     \
-        fprintf(stderr, "[ERROR] (%s:%d: errno: %s) " M "\n", __FILE__,        \
-                __LINE__, diag_errno_text_, ##__VA_ARGS__);                    \
-        errno = diag_saved_errno_;                                             \
-    } while (0)
+#define DIAG_ERROR(...) DIAG_ERROR_(__VA_ARGS__, "")
 
 /** DIAG_DEBUG(fmt, ...): one debug report; errno is left as it was. */
-#define DIAG_DEBUG(M, ...)                                                     \
-    do {                                                                       \
-        int diag_saved_errno_ = errno;                                         \
-        fprintf(stderr, "DEBUG %s:%d: " M "\n", __FILE__, __LINE__,            \
-                ##__VA_ARGS__);                                                \
-        errno = diag_saved_errno_;                                             \
-    } while (0)
+#define DIAG_DEBUG(...) DIAG_DEBUG_(__VA_ARGS__, "")
 
 /**
  * DIAG_CHECK(cond, fmt, ...): when cond is false, one error report, errno
  * set to 0, and a jump to the enclosing function's `error` label.  When cond
  * is true, nothing happens.
  */
-#define DIAG_CHECK(A, M, ...)                                                  \
+#define DIAG_CHECK(A, ...)                                                     \
     do {                                                                       \
         if (!(A)) {                                                            \
-            DIAG_ERROR(M, ##__VA_ARGS__);                                      \
+            DIAG_ERROR(__VA_ARGS__);                                           \
             errno = 0;                                                         \
             goto error;                                                        \
         }                                                                      \
@@ -74,9 +87,9 @@
  * DIAG_SENTINEL(fmt, ...): always reports, clears errno and jumps to
  * `error`.  It marks a branch that valid input never takes.
  */
-#define DIAG_SENTINEL(M, ...)                                                  \
+#define DIAG_SENTINEL(...)                                                     \
     do {                                                                       \
-        DIAG_ERROR(M, ##__VA_ARGS__);                                          \
+        DIAG_ERROR(__VA_ARGS__);                                               \
         errno = 0;                                                             \
         goto error;                                                            \
     } while (0)

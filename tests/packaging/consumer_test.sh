@@ -14,7 +14,10 @@
 #                 prefix, and that installed to /usr its paths are the ones
 #                 pkg-config drops; checks version.h, the .pc and the CMake
 #                 package version against the project version; compiles
-#                 every installed header alone as C and as C++.
+#                 every installed header alone as C99 and C++11, and
+#                 pedantic.c (every header, every diagnostics macro) for
+#                 C99 to C2x and C++11 to C++20 with gcc and clang, all
+#                 with -Wpedantic -Werror.
 #   cmake         moves the prefix elsewhere (the CMake package must not
 #                 depend on where it was installed), then builds
 #                 cmake_consumer with find_package(vesk), runs it and
@@ -190,19 +193,52 @@ pkgconfig)
     [ "$usr_flags" = "-lvesk -lbsd" ] || fail "installed to /usr, pkg-config gives: $usr_flags"
     echo "ok: installed to /usr, pkg-config --cflags --libs vesk gives $usr_flags"
 
-    # Every installed header stands alone, in both languages.
+    # Every installed header stands alone, in both languages, under the
+    # strictest standards a consumer may pick (the declaration keeps a
+    # header of macros alone from being an empty unit, which ISO C forbids).
+    strict="-Wall -Wextra -Wpedantic -Werror"
     for header in "$prefix"/include/vesk/*.h; do
         name=vesk/$(basename "$header")
         # shellcheck disable=SC2086
-        printf '#include "%s"\n' "$name" \
-            | $CC -x c -std=c11 -Wall -Wextra -Werror $cflags -fsyntax-only - \
-            || fail "$name does not compile alone as C"
+        printf '#include "%s"\nextern int alone;\n' "$name" \
+            | $CC -x c -std=c99 $strict $cflags -fsyntax-only - \
+            || fail "$name does not compile alone as C99"
         # shellcheck disable=SC2086
-        printf '#include "%s"\n' "$name" \
-            | $CXX -x c++ -std=c++20 -Wall -Wextra -Werror $cflags -fsyntax-only - \
-            || fail "$name does not compile alone as C++"
+        printf '#include "%s"\nextern int alone;\n' "$name" \
+            | $CXX -x c++ -std=c++11 $strict $cflags -fsyntax-only - \
+            || fail "$name does not compile alone as C++11"
     done
-    echo "ok: every installed header compiles alone as C and as C++"
+    # Every header and every diagnostics macro across the standards and both
+    # compilers, through the .pc file's flags (-I, not -isystem).
+    failed=""
+    while read -r compiler language standard; do
+        # shellcheck disable=SC2086
+        if ! $compiler -x "$language" -std="$standard" $strict $cflags -fsyntax-only \
+            "$here/pedantic.c" 2>"$tmp/pedantic.err"; then
+            cat "$tmp/pedantic.err" >&2
+            failed="$failed $compiler/$standard"
+        fi
+    done <<MATRIX
+gcc c c99
+gcc c c11
+gcc c c17
+gcc c c2x
+clang c c99
+clang c c11
+clang c c17
+clang c c2x
+g++ c++ c++11
+g++ c++ c++14
+g++ c++ c++17
+g++ c++ c++20
+clang++ c++ c++11
+clang++ c++ c++14
+clang++ c++ c++17
+clang++ c++ c++20
+MATRIX
+    [ -z "$failed" ] || fail "pedantic.c does not compile cleanly with:$failed"
+    echo "ok: the headers and macros compile with $strict for C99-C2x and C++11-C++20, gcc and clang"
+    echo "ok: every installed header compiles alone as C99 and as C++11"
     ;;
 
 cmake)
