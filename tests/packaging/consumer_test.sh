@@ -22,14 +22,15 @@
 #                 depend on where it was installed), then builds
 #                 cmake_consumer with find_package(vesk), runs it and
 #                 compares its output.
-#   shared        links libvesk into a consumer's shared object (shlib.c)
-#                 and runs a program (loader.c) that opens it.
+#   shared        links the static libvesk into a consumer's shared object
+#                 (shlib.c) and runs a program (loader.c) that opens it.
 #   subdirectory  builds cmake_consumer on a copy of the source tree pulled
 #   fetchcontent  in with add_subdirectory, or as a tar archive through
 #                 FetchContent, with vesk's optional parts left at their
 #                 sub-project defaults; checks that none of them was
 #                 configured and that vesk's flags, output directories and
-#                 build type stayed off the consumer.
+#                 build type stayed off the consumer; installs the consumer,
+#                 whose own export set links vesk::vesk.
 #   missing       removes one source of a program, a check program and the
 #                 library from a copy of the tree in turn: each time the
 #                 configure step must fail and name the file.
@@ -39,16 +40,37 @@
 #                 field (end, max, ...) or of the uninstalled check harness
 #                 is installed.
 #   programs      checks that the default install leaves the programs out,
-#                 then installs the component "programs", checks that
-#                 exactly the PROGRAMs given landed in bin, and runs the
-#                 installed darray_check, hello_sim and plugin_check (the
-#                 latter by the installed rule: from lib/vesk, which holds
-#                 build/libtextfx.so).
+#                 then installs the component "programs": exactly the
+#                 PROGRAMs given in libexec/vesk, the plug-in under its
+#                 build/, only the command vesk in bin; from a moved prefix,
+#                 vesk --list and --help name them, each program runs
+#                 through vesk as from the build tree (plugin_check where
+#                 it finds the plug-in), arguments and status pass through,
+#                 an unknown name or option exits 2; man 1 vesk reads.
+#   multiconfig   builds the library in one "Ninja Multi-Config" tree,
+#                 installs Debug and Release into one prefix (libveskd.a
+#                 beside libvesk.a) and checks that a multi-config consumer
+#                 links the one of its configuration.
+#   tree          configures and builds the packaging tree: the shared
+#                 library and the programs (the fixture of the next two).
+#   sharedlib     installs the packaging tree: libvesk.so.VERSION, its
+#                 links and SONAME libvesk.so.0, exported symbols equal to
+#                 the installed headers' functions in version node VESK_0;
+#                 consumers linked through pkg-config and vesk::vesk_shared
+#                 run from the prefix; then the target uninstall empties it.
+#   debian        cpack in the packaging tree: dpkg-deb -c of libvesk-dev,
+#                 libvesk0 and vesk, their control fields and computed
+#                 dependencies, the shlibs file, the changelog, stripped
+#                 programs that run unpacked, lintian without an error; the
+#                 binary and source archives.
 #
 # Settings come from the environment (the CTest registration sets them):
 #   VESK_BUILD_DIR, VESK_SOURCE_DIR   the tree to install, the source root
 #   VESK_VERSION                      the project version
 #   VESK_LIBDIR, VESK_BINDIR          install dirs relative to the prefix
+#   VESK_PROGRAMDIR                   where the programs install (libexec/vesk)
+#   VESK_PACKAGING_TREE               the packaging tree (tree, sharedlib, debian)
+#   VESK_DOCS                         ON when the reference is built
 #   VESK_SANITIZE                     ON when the library is sanitized
 #   CC, CXX                           the project's compilers
 set -eu
@@ -118,8 +140,13 @@ source_copy() {
 }
 
 install_tree() {
-    quiet "$tmp/install.log" "cmake --install failed" \
-        cmake --install "$VESK_BUILD_DIR" --prefix "$1"
+    install_tree_of "$VESK_BUILD_DIR" "$1"
+}
+
+# install_tree_of TREE PREFIX: the default install of TREE into PREFIX.
+install_tree_of() {
+    quiet "$tmp/install.log" "cmake --install $1 failed" \
+        cmake --install "$1" --prefix "$2"
 }
 
 case $mode in
@@ -282,9 +309,21 @@ subdirectory | fetchcontent)
     # Only the library: the optional parts and their dependencies were not
     # looked for.
     cache=$build/CMakeCache.txt
-    for option in VESK_BUILD_TESTS VESK_BUILD_BENCHMARKS VESK_BUILD_PROGRAMS VESK_BUILD_HDL VESK_INSTALL; do
+    for option in VESK_BUILD_TESTS VESK_BUILD_BENCHMARKS VESK_BUILD_PROGRAMS VESK_BUILD_HDL VESK_SHARED; do
         grep -qx "$option:BOOL=OFF" "$cache" || fail "$option is not OFF in a sub-project"
     done
+
+    # The consumer's own library links vesk::vesk and is installed with its
+    # own export set: vesk's install rules are on, so libvesk is installed
+    # and exported beside it.
+    grep -qx "VESK_INSTALL:BOOL=ON" "$cache" || fail "VESK_INSTALL is not ON in a sub-project"
+    quiet "$tmp/install.log" "the consumer's install (its export set links vesk::vesk) failed" \
+        cmake --install "$build" --prefix "$tmp/consumer-prefix"
+    [ -f "$tmp/consumer-prefix/lib/libconsumer_lib.a" ] && [ -f "$tmp/consumer-prefix/lib/libvesk.a" ] \
+        || fail "the consumer's install lacks lib/libconsumer_lib.a or lib/libvesk.a"
+    grep -q 'INTERFACE_LINK_LIBRARIES "vesk::vesk"' "$tmp/consumer-prefix/lib/cmake/consumer/consumer-targets.cmake" \
+        || fail "the consumer's exported library does not link vesk::vesk"
+    echo "ok: the consumer's export set links vesk::vesk and installs with libvesk"
     if grep -E '^(GTest|benchmark|verilator)_DIR:' "$cache"; then
         fail "a sub-project looked for GoogleTest, Google Benchmark or Verilator"
     fi
@@ -350,27 +389,276 @@ programs)
     [ ! -e "$prefix/$VESK_BINDIR" ] || fail "the default install put programs in $VESK_BINDIR"
     quiet "$tmp/install.log" "installing the programs failed" \
         cmake --install "$VESK_BUILD_DIR" --prefix "$prefix" --component programs
-    installed=$(ls "$prefix/$VESK_BINDIR" | sort | tr '\n' ' ')
+    # The programs in libexec/vesk (the plug-in under build/), only the
+    # command vesk in bin.
+    installed=$(cd "$prefix/$VESK_PROGRAMDIR" && find . -maxdepth 1 -type f | sed 's|^\./||' | sort | tr '\n' ' ')
     wanted=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-    [ "$installed" = "$wanted" ] || fail "$VESK_BINDIR holds: $installed; wanted: $wanted"
-    echo "ok: $VESK_BINDIR holds $installed"
+    [ "$installed" = "$wanted" ] || fail "$VESK_PROGRAMDIR holds: $installed; wanted: $wanted"
+    [ "$(ls "$prefix/$VESK_BINDIR")" = vesk ] || fail "$VESK_BINDIR holds $(ls "$prefix/$VESK_BINDIR"), not vesk alone"
+    [ -f "$prefix/$VESK_PROGRAMDIR/build/libtextfx.so" ] || fail "no $VESK_PROGRAMDIR/build/libtextfx.so"
+    echo "ok: $VESK_PROGRAMDIR holds $installed; $VESK_BINDIR holds vesk"
 
-    for program in "$@"; do
-        case $program in
-        darray_check | hello_sim)
-            (cd "$tmp" && "$prefix/$VESK_BINDIR/$program" >"$tmp/out" 2>&1) \
-                || { cat "$tmp/out" >&2; fail "the installed $program failed"; }
-            echo "ok: installed $program runs"
-            ;;
-        plugin_check)
-            [ -f "$prefix/$VESK_LIBDIR/vesk/build/libtextfx.so" ] \
-                || fail "no $VESK_LIBDIR/vesk/build/libtextfx.so"
-            (cd "$prefix/$VESK_LIBDIR/vesk" && "$prefix/$VESK_BINDIR/plugin_check" >"$tmp/out" 2>&1) \
-                || { cat "$tmp/out" >&2; fail "the installed plugin_check failed from $VESK_LIBDIR/vesk"; }
-            echo "ok: installed plugin_check passes when run from $VESK_LIBDIR/vesk"
-            ;;
-        esac
+    # The command works from a moved prefix and from any directory.
+    mv "$prefix" "$tmp/moved"
+    vesk=$tmp/moved/$VESK_BINDIR/vesk
+    mkdir "$tmp/elsewhere"
+    cd "$tmp/elsewhere"
+    "$vesk" --list >"$tmp/list" || fail "vesk --list failed"
+    [ "$(sort "$tmp/list" | tr '\n' ' ')" = "$wanted" ] || fail "vesk --list gives: $(tr '\n' ' ' <"$tmp/list")"
+    "$vesk" --help >"$tmp/help" 2>"$tmp/err" || fail "vesk --help failed"
+    [ ! -s "$tmp/err" ] && grep -q '^Usage: vesk PROGRAM' "$tmp/help" && grep -qx '  greetings' "$tmp/help" \
+        || fail "vesk --help does not print the usage and the programs on stdout"
+    echo "ok: vesk --list and --help name the programs"
+
+    # Each program runs through the command as it runs from the build tree:
+    # same output, same status (plugin_check started where it finds the
+    # plug-in, hello_sim and darray_check from any directory).
+    for program in greetings darray_check plugin_check hello_sim; do
+        case " $* " in *" $program "*) ;; *) continue ;; esac
+        status=0
+        "$vesk" "$program" </dev/null >"$tmp/out" 2>&1 || status=$?
+        [ "$status" -eq 0 ] || { cat "$tmp/out" >&2; fail "vesk $program exited with $status"; }
+        if [ "$program" = greetings ]; then
+            "$VESK_BUILD_DIR/greetings" </dev/null >"$tmp/expected" 2>&1
+            diff -u "$tmp/expected" "$tmp/out" || fail "vesk greetings prints other output than build/greetings"
+        fi
+        echo "ok: vesk $program"
     done
+    # Arguments and a failing status pass through.
+    status=0
+    "$vesk" fnsort no-such-option >"$tmp/out" 2>&1 || status=$?
+    "$VESK_BUILD_DIR/fnsort" no-such-option >"$tmp/expected" 2>&1 || expected_status=$?
+    [ "$status" -eq "${expected_status:-0}" ] && diff -q "$tmp/expected" "$tmp/out" >/dev/null \
+        || fail "vesk fnsort no-such-option: status $status, not ${expected_status:-0}, or other output"
+    echo "ok: vesk passes the arguments on and exits with the program's status ($status)"
+
+    # Unknown names and options: one line on stderr, status 2.
+    for args in nope ../$VESK_BINDIR/vesk --bogus ""; do
+        status=0
+        # shellcheck disable=SC2086 # "" stands for no argument at all
+        "$vesk" $args >"$tmp/out" 2>"$tmp/err" || status=$?
+        [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
+            || fail "vesk ${args:-(nothing)}: status $status, not 2 with one line on stderr"
+    done
+    echo "ok: an unknown program or option, or none, ends vesk with status 2 and one line"
+
+    MANWIDTH=80 man -P cat -l "$tmp/moved/share/man/man1/vesk.1" >"$tmp/page" 2>"$tmp/err" \
+        && [ ! -s "$tmp/err" ] && grep -q 'list and run the programs of vesk' "$tmp/page" \
+        || { cat "$tmp/err" >&2; fail "man 1 vesk does not read cleanly"; }
+    echo "ok: man 1 vesk"
+    ;;
+
+multiconfig)
+    # One "Ninja Multi-Config" tree of the library alone, its Debug and
+    # Release builds installed into one prefix; a multi-config consumer
+    # then links the Debug archive in Debug and the Release one in Release.
+    tree=$tmp/tree
+    quiet "$tmp/configure.log" "the multi-config tree does not configure" \
+        cmake -S "$VESK_SOURCE_DIR" -B "$tree" -G "Ninja Multi-Config" \
+        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
+        -DVESK_BUILD_PROGRAMS=OFF -DVESK_BUILD_HDL=OFF -DVESK_BUILD_BENCHMARKS=OFF \
+        -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_DOCS=OFF
+    for config in Debug Release; do
+        quiet "$tmp/build.log" "the $config build failed" cmake --build "$tree" --config "$config" -j "$jobs"
+        quiet "$tmp/install.log" "the $config install failed" \
+            cmake --install "$tree" --config "$config" --prefix "$tmp/prefix"
+    done
+    for file in libveskd.a libvesk.a cmake/vesk/vesk-targets-debug.cmake cmake/vesk/vesk-targets-release.cmake; do
+        [ -f "$tmp/prefix/$VESK_LIBDIR/$file" ] || fail "the two installs left no $VESK_LIBDIR/$file"
+    done
+    grep -q -- '-lvesk$' "$tmp/prefix/$VESK_LIBDIR/pkgconfig/vesk.pc" \
+        || fail "with both installed, vesk.pc does not name the Release library"
+    echo "ok: Debug and Release installed side by side (libveskd.a, libvesk.a)"
+    quiet "$tmp/configure.log" "the multi-config consumer does not configure" \
+        cmake -S "$here/cmake_consumer" -B "$tmp/consumer" -G "Ninja Multi-Config" \
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_PREFIX_PATH="$tmp/prefix" \
+        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DVESK_CONSUMER_VIA=package
+    for config in Debug:libveskd.a Release:libvesk.a; do
+        archive=${config#*:}
+        config=${config%%:*}
+        quiet "$tmp/build.log" "the consumer's $config build failed" \
+            cmake --build "$tmp/consumer" --config "$config" --target consumer --verbose
+        grep -q "$tmp/prefix/$VESK_LIBDIR/$archive" "$tmp/build.log" \
+            || { grep -- '-o consumer' "$tmp/build.log" >&2; fail "the $config consumer does not link $archive"; }
+        run_and_compare "$here/consumer.expected" "$tmp/consumer/$config/consumer"
+    done
+    echo "ok: the CMake package gives the Debug consumer libveskd.a and the Release one libvesk.a"
+    ;;
+
+tree)
+    # The shared fixture of sharedlib and debian: a tree with the shared
+    # library and the programs (no tests, benchmarks or hardware model),
+    # configured afresh unless it is there already.
+    tree=$VESK_PACKAGING_TREE
+    quiet "$tmp/configure.log" "the packaging tree does not configure" \
+        cmake -S "$VESK_SOURCE_DIR" -B "$tree" -DVESK_SHARED=ON \
+        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCHMARKS=OFF -DVESK_BUILD_HDL=OFF \
+        -DVESK_BUILD_DOCS="$VESK_DOCS"
+    quiet "$tmp/build.log" "the packaging tree does not build" cmake --build "$tree" -j "$jobs"
+    echo "ok: packaging tree $tree built"
+    ;;
+
+sharedlib)
+    # The shared library, installed from the packaging tree: its names,
+    # SONAME and exported symbols, and consumers linked against it that run
+    # from the prefix.
+    tree=$VESK_PACKAGING_TREE
+    prefix=$tmp/prefix
+    lib=$prefix/$VESK_LIBDIR
+    install_tree_of "$tree" "$prefix"
+    real=libvesk.so.$VESK_VERSION
+    [ -f "$lib/$real" ] && [ "$(readlink "$lib/libvesk.so.0")" = "$real" ] \
+        && [ "$(readlink "$lib/libvesk.so")" = libvesk.so.0 ] && [ -f "$lib/libvesk.a" ] \
+        || fail "not installed as $real, libvesk.so.0 -> $real, libvesk.so -> libvesk.so.0 beside libvesk.a"
+    soname=$(readelf -d "$lib/$real" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    [ "$soname" = libvesk.so.0 ] || fail "the SONAME is '$soname', not libvesk.so.0"
+    echo "ok: $real, SONAME $soname"
+
+    # The exported symbols are exactly the functions the installed headers
+    # declare (as the compiler lists them), each in the version node VESK_0.
+    printf '#include "vesk/%s.h"\n' darray darray_sorting list list_sorting diag version >"$tmp/all.c"
+    gcc -std=c11 -I"$prefix/include" -fsyntax-only -aux-info "$tmp/aux" "$tmp/all.c"
+    grep "/include/vesk/" "$tmp/aux" | grep -v ' static ' \
+        | sed 's|^/\*[^*]*\*/ *||; s/ (.*$//; s/.*[^A-Za-z0-9_]//' | sort -u >"$tmp/api"
+    [ -s "$tmp/api" ] || fail "no function declarations found in the installed headers"
+    nm -D --defined-only "$lib/$real" | awk '$2 == "T" { print $3 }' >"$tmp/exported"
+    grep -v '@@VESK_0$' "$tmp/exported" && fail "these exports are not in the version node VESK_0"
+    sed 's/@@VESK_0$//' "$tmp/exported" | sort -u >"$tmp/exported_names"
+    diff -u "$tmp/api" "$tmp/exported_names" \
+        || fail "the exported symbols (+) are not the public functions (-)"
+    if nm -D --defined-only "$lib/$real" | awk '$2 != "T" && $2 != "A"' | grep .; then
+        fail "the library exports data or other symbols"
+    fi
+    echo "ok: exactly the $(wc -l <"$tmp/api") public functions are exported, in VESK_0"
+
+    # pkg-config links the shared library (libbsd comes with it, --static
+    # lists it); the program runs from the prefix.
+    PKG_CONFIG_PATH=$lib/pkgconfig
+    export PKG_CONFIG_PATH
+    case " $(pkg-config --libs vesk) " in *" -lbsd "*) fail "pkg-config --libs vesk names libbsd for the shared library" ;; esac
+    case " $(pkg-config --static --libs vesk) " in *" -lbsd "*) ;; *) fail "pkg-config --static --libs vesk lacks -lbsd" ;; esac
+    # shellcheck disable=SC2086
+    $CC -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags vesk) "$here/consumer.c" \
+        $(pkg-config --libs vesk) -Wl,-rpath,"$lib" -o "$tmp/consumer"
+    readelf -d "$tmp/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' || fail "the consumer does not need libvesk.so.0"
+    run_and_compare "$here/consumer.expected" "$tmp/consumer"
+    ldd "$tmp/consumer" | grep -q "libvesk.so.0 => $lib/libvesk.so.0" || fail "the consumer does not load the prefix's libvesk.so.0"
+    # A consumer's shared object that links libvesk.so re-exports none of it.
+    # shellcheck disable=SC2086
+    $CC -std=c11 -Wall -Wextra -Werror -shared -fPIC -Wl,-z,defs $(pkg-config --cflags vesk) \
+        "$here/shlib.c" $(pkg-config --libs vesk) -Wl,-rpath,"$lib" -o "$tmp/libshlib.so"
+    if nm -D --defined-only "$tmp/libshlib.so" | grep -E ' (DArray|List)_'; then
+        fail "the consumer's shared object re-exports libvesk's functions"
+    fi
+    $CC -std=c11 -Wall -Wextra -Werror "$here/loader.c" -ldl -o "$tmp/loader"
+    run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libshlib.so"
+
+    # The CMake package's vesk::vesk_shared, from a moved prefix.
+    mv "$prefix" "$tmp/moved"
+    consumer_project "$tmp/cmake" -DVESK_CONSUMER_VIA=package-shared -DCMAKE_PREFIX_PATH="$tmp/moved"
+    readelf -d "$tmp/cmake/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' \
+        || fail "the vesk::vesk_shared consumer does not need libvesk.so.0"
+    run_and_compare "$here/consumer.expected" "$tmp/cmake/consumer"
+    mv "$tmp/moved" "$prefix"
+
+    # The target uninstall removes every file the install put there.
+    quiet "$tmp/uninstall.log" "the target uninstall failed" cmake --build "$tree" --target uninstall
+    left=$(find "$prefix" ! -type d)
+    [ -z "$left" ] || fail "uninstall left: $left"
+    [ ! -e "$prefix/include/vesk" ] && [ ! -e "$lib/cmake/vesk" ] || fail "uninstall left vesk's folders"
+    echo "ok: the target uninstall removed every installed file"
+    ;;
+
+debian)
+    # The packages of the packaging tree: what each holds, its metadata and
+    # computed dependencies, lintian without an error; the archives.  Only
+    # read and unpacked here, never installed.
+    tree=$VESK_PACKAGING_TREE
+    rm -rf "$tree/_CPack_Packages" "$tree"/*.deb "$tree"/vesk-*.tar.gz
+    (cd "$tree" && cpack -G "DEB;TGZ" && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 \
+        || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
+    v=$VESK_VERSION
+    dev=$tree/libvesk-dev_${v}_amd64.deb
+    runtime=$tree/libvesk0_${v}_amd64.deb
+    programs=$tree/vesk_${v}_amd64.deb
+    for deb in "$dev" "$runtime" "$programs"; do
+        [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
+    done
+
+    # contains DEB PATH...: each PATH is in the package (a link as "PATH -> TARGET").
+    contains() {
+        deb=$1
+        shift
+        dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); sub(/^\.\//, ""); print }' >"$tmp/contents"
+        for path in "$@"; do
+            grep -qxF "$path" "$tmp/contents" || fail "$(basename "$deb") lacks $path"
+        done
+    }
+    contains "$dev" usr/include/vesk/darray.h usr/include/vesk/diag.h usr/include/vesk/version.h \
+        usr/lib/libvesk.a "usr/lib/libvesk.so -> libvesk.so.0" usr/lib/pkgconfig/vesk.pc \
+        usr/lib/cmake/vesk/vesk-config.cmake usr/lib/cmake/vesk/vesk-targets.cmake \
+        usr/share/doc/libvesk-dev/copyright usr/share/doc/libvesk-dev/changelog.gz
+    if [ "$VESK_DOCS" = ON ]; then
+        contains "$dev" usr/share/man/man3/darray.h.3.gz
+        grep -q '^usr/share/man/man3/DArray_push\.3\.gz' "$tmp/contents" || fail "libvesk-dev has no page for DArray_push"
+        grep -E '^usr/share/man/.*[^z]$' "$tmp/contents" | grep -v '/$' && fail "libvesk-dev has man pages not compressed"
+    fi
+    grep -E '^usr/lib/libvesk\.so\.|libexec' "$tmp/contents" && fail "libvesk-dev holds the runtime library or programs"
+    contains "$runtime" "usr/lib/libvesk.so.0 -> libvesk.so.$v" "usr/lib/libvesk.so.$v" \
+        usr/share/doc/libvesk0/copyright usr/share/doc/libvesk0/changelog.gz
+    [ "$(grep -vc '/$' "$tmp/contents")" -eq 4 ] || fail "libvesk0 holds more than its library and its two documents"
+    contains "$programs" usr/bin/vesk usr/libexec/vesk/greetings usr/libexec/vesk/plugin_check \
+        usr/libexec/vesk/build/libtextfx.so usr/share/man/man1/vesk.1.gz \
+        usr/share/doc/vesk/copyright usr/share/doc/vesk/changelog.gz
+    [ "$(grep -c '^usr/bin/.' "$tmp/contents")" -eq 1 ] || fail "the vesk package puts more than vesk in usr/bin"
+    echo "ok: dpkg-deb -c: libvesk-dev, libvesk0 and vesk hold their files"
+
+    # field DEB NAME: one control field.
+    field() { dpkg-deb -f "$1" "$2"; }
+    [ "$(field "$dev" Depends)" = "libbsd-dev, libvesk0 (= $v)" ] || fail "libvesk-dev Depends: $(field "$dev" Depends)"
+    case $(field "$runtime" Depends) in *libbsd0*libc6* | *libc6*libbsd0*) ;; *) fail "libvesk0 Depends: $(field "$runtime" Depends)" ;; esac
+    case $(field "$programs" Depends) in *libc6*) ;; *) fail "vesk Depends: $(field "$programs" Depends)" ;; esac
+    for deb in "$dev" "$runtime" "$programs"; do
+        [ "$(field "$deb" Version)" = "$v" ] || fail "$(basename "$deb") has version $(field "$deb" Version)"
+        [ -n "$(field "$deb" Maintainer)" ] || fail "$(basename "$deb") has no Maintainer"
+        [ "$(field "$deb" Description | wc -l)" -ge 3 ] || fail "$(basename "$deb") has no extended description"
+    done
+    dpkg-deb --ctrl-tarfile "$runtime" | tar -xOf - ./shlibs | grep -qx "libvesk 0 libvesk0 (>= $v)" \
+        || fail "libvesk0 has no shlibs line for libvesk.so.0"
+    echo "ok: the packages' versions, maintainers, descriptions and dependencies"
+
+    # The Debian changelog is the top entry of CHANGELOG.md.
+    dpkg-deb --fsys-tarfile "$programs" | tar -xOf - ./usr/share/doc/vesk/changelog.gz | gzip -dc >"$tmp/changelog"
+    head -n 1 "$tmp/changelog" | grep -qx "vesk ($v) unstable; urgency=medium" || fail "the changelog does not start with version $v"
+    grep -q '^  \* ' "$tmp/changelog" && grep -q '^ -- .*  ..., [0-9]' "$tmp/changelog" || fail "the changelog is not in Debian's format"
+
+    # The unpacked programs package runs: its vesk finds its programs.
+    dpkg-deb -x "$programs" "$tmp/unpacked"
+    (cd "$tmp" && "$tmp/unpacked/usr/bin/vesk" plugin_check >"$tmp/out" 2>&1) \
+        || { cat "$tmp/out" >&2; fail "vesk plugin_check of the unpacked package failed"; }
+    file "$tmp/unpacked/usr/libexec/vesk/greetings" | grep -q ', stripped' || fail "the packaged programs are not stripped"
+
+    lintian --tag-display-limit 0 "$dev" "$runtime" "$programs" >"$tmp/lintian" 2>&1 || true
+    if grep '^E: ' "$tmp/lintian"; then
+        fail "lintian reports errors"
+    fi
+    echo "ok: lintian reports no error ($(grep -c '^W: ' "$tmp/lintian") warnings)"
+
+    # The archives: the binary one holds the three packages' files, the
+    # source one the tree without build trees or version control.
+    tar -tzf "$tree/vesk-$v-Linux.tar.gz" >"$tmp/binary"
+    for path in lib/libvesk.a "lib/libvesk.so.$v" include/vesk/darray.h bin/vesk libexec/vesk/greetings; do
+        grep -q "^vesk-$v-Linux/$path\$" "$tmp/binary" || fail "vesk-$v-Linux.tar.gz lacks $path"
+    done
+    tar -tzf "$tree/vesk-$v.tar.gz" >"$tmp/source"
+    for path in CMakeLists.txt CHANGELOG.md LICENSE src/vesk/darray.cpp cmake/VeskPackaging.cmake; do
+        grep -q "^vesk-$v/$path\$" "$tmp/source" || fail "vesk-$v.tar.gz lacks $path"
+    done
+    if grep -E "^vesk-$v/(build[^/]*/|\.git(/|$))" "$tmp/source" | head -3 | grep .; then
+        fail "the source archive holds build trees or version control"
+    fi
+    echo "ok: the binary and source archives"
     ;;
 
 *)
