@@ -457,7 +457,7 @@ multiconfig)
         cmake -S "$VESK_SOURCE_DIR" -B "$tree" -G "Ninja Multi-Config" \
         -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
         -DVESK_BUILD_PROGRAMS=OFF -DVESK_BUILD_HDL=OFF -DVESK_BUILD_BENCHMARKS=OFF \
-        -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_DOCS=OFF
+        -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_DOCS=OFF -DCMAKE_INSTALL_LIBDIR="$VESK_LIBDIR"
     for config in Debug Release; do
         quiet "$tmp/build.log" "the $config build failed" cmake --build "$tree" --config "$config" -j "$jobs"
         quiet "$tmp/install.log" "the $config install failed" \
@@ -494,7 +494,7 @@ tree)
         cmake -S "$VESK_SOURCE_DIR" -B "$tree" -DVESK_SHARED=ON \
         -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCHMARKS=OFF -DVESK_BUILD_HDL=OFF \
-        -DVESK_BUILD_DOCS="$VESK_DOCS"
+        -DVESK_BUILD_DOCS="$VESK_DOCS" -DCMAKE_INSTALL_LIBDIR="$VESK_LIBDIR"
     quiet "$tmp/build.log" "the packaging tree does not build" cmake --build "$tree" -j "$jobs"
     echo "ok: packaging tree $tree built"
     ;;
@@ -596,16 +596,16 @@ debian)
         done
     }
     contains "$dev" usr/include/vesk/darray.h usr/include/vesk/diag.h usr/include/vesk/version.h \
-        usr/lib/libvesk.a "usr/lib/libvesk.so -> libvesk.so.0" usr/lib/pkgconfig/vesk.pc \
-        usr/lib/cmake/vesk/vesk-config.cmake usr/lib/cmake/vesk/vesk-targets.cmake \
+        "usr/$VESK_LIBDIR/libvesk.a" "usr/$VESK_LIBDIR/libvesk.so -> libvesk.so.0" "usr/$VESK_LIBDIR/pkgconfig/vesk.pc" \
+        "usr/$VESK_LIBDIR/cmake/vesk/vesk-config.cmake" "usr/$VESK_LIBDIR/cmake/vesk/vesk-targets.cmake" \
         usr/share/doc/libvesk-dev/copyright usr/share/doc/libvesk-dev/changelog.gz
     if [ "$VESK_DOCS" = ON ]; then
         contains "$dev" usr/share/man/man3/darray.h.3.gz
         grep -q '^usr/share/man/man3/DArray_push\.3\.gz' "$tmp/contents" || fail "libvesk-dev has no page for DArray_push"
         grep -E '^usr/share/man/.*[^z]$' "$tmp/contents" | grep -v '/$' && fail "libvesk-dev has man pages not compressed"
     fi
-    grep -E '^usr/lib/libvesk\.so\.|libexec' "$tmp/contents" && fail "libvesk-dev holds the runtime library or programs"
-    contains "$runtime" "usr/lib/libvesk.so.0 -> libvesk.so.$v" "usr/lib/libvesk.so.$v" \
+    grep -E "^usr/$VESK_LIBDIR/libvesk\\.so\\.|libexec" "$tmp/contents" && fail "libvesk-dev holds the runtime library or programs"
+    contains "$runtime" "usr/$VESK_LIBDIR/libvesk.so.0 -> libvesk.so.$v" "usr/$VESK_LIBDIR/libvesk.so.$v" \
         usr/share/doc/libvesk0/copyright usr/share/doc/libvesk0/changelog.gz
     [ "$(grep -vc '/$' "$tmp/contents")" -eq 4 ] || fail "libvesk0 holds more than its library and its two documents"
     contains "$programs" usr/bin/vesk usr/libexec/vesk/greetings usr/libexec/vesk/plugin_check \
@@ -648,7 +648,7 @@ debian)
     # The archives: the binary one holds the three packages' files, the
     # source one the tree without build trees or version control.
     tar -tzf "$tree/vesk-$v-Linux.tar.gz" >"$tmp/binary"
-    for path in lib/libvesk.a "lib/libvesk.so.$v" include/vesk/darray.h bin/vesk libexec/vesk/greetings; do
+    for path in "$VESK_LIBDIR/libvesk.a" "$VESK_LIBDIR/libvesk.so.$v" include/vesk/darray.h bin/vesk libexec/vesk/greetings; do
         grep -q "^vesk-$v-Linux/$path\$" "$tmp/binary" || fail "vesk-$v-Linux.tar.gz lacks $path"
     done
     tar -tzf "$tree/vesk-$v.tar.gz" >"$tmp/source"
