@@ -64,7 +64,7 @@ install(FILES ${VESK_PUBLIC_HEADERS} ${VESK_GENERATED_INCLUDE_DIR}/vesk/version.
 # so neither are its pages.  Doxygen also writes pages for the record fields (end,
 # max, count, ...); they are left out, as such names would hide the
 # system's own pages of section 3 (end(3)).
-if(TARGET docs)
+if(VESK_BUILD_DOCS AND TARGET docs) # not a consumer's own target docs
   # A tree built only in part (scripts/tour builds the programs alone) has
   # no reference yet: say so rather than install without the man pages.
   install(CODE "
