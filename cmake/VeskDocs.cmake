@@ -43,7 +43,7 @@ set(DOXYGEN_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/docs)
 # are the source's.
 set(DOXYGEN_FULL_PATH_NAMES YES)
 set(VESK_DOCS_INCLUDE_DIR ${CMAKE_BINARY_DIR}/docs/include)
-set(DOXYGEN_STRIP_FROM_PATH ${VESK_DOCS_INCLUDE_DIR} ${PROJECT_SOURCE_DIR})
+set(DOXYGEN_STRIP_FROM_PATH ${VESK_DOCS_INCLUDE_DIR} ${CMAKE_BINARY_DIR}/docs/pages)
 set(DOXYGEN_STRIP_FROM_INC_PATH ${VESK_DOCS_INCLUDE_DIR})
 set(DOXYGEN_OPTIMIZE_OUTPUT_FOR_C YES)
 # typedef struct DArray { ... } DArray: one type, documented once.
@@ -70,14 +70,21 @@ set(DOXYGEN_WARN_AS_ERROR FAIL_ON_WARNINGS)
 
 # The pages of docs/: the main page first, then the learner pages in the
 # order of the map (docs/README.md).  They link files as they stand in the
-# tree; vesk_doc_page.py makes those links the reference's own on the way
-# into Doxygen.
-set(DOXYGEN_USE_MDFILE_AS_MAINPAGE ${PROJECT_SOURCE_DIR}/docs/reference.md)
-set(VESK_DOC_PAGES reference README learning-path containers plugin console techniques output hardware
-  performance reliability)
-list(TRANSFORM VESK_DOC_PAGES PREPEND ${PROJECT_SOURCE_DIR}/docs/)
-list(TRANSFORM VESK_DOC_PAGES APPEND .md)
-set(DOXYGEN_FILTER_PATTERNS "*.md=${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/vesk_doc_page.py")
+# tree; Doxygen reads a copy in build/docs/pages/docs in which
+# vesk_doc_page.py has made those links the reference's own.
+set(VESK_DOCS_PAGES_DIR ${CMAKE_BINARY_DIR}/docs/pages)
+set(VESK_DOC_PAGES)
+foreach(name IN ITEMS reference README learning-path containers plugin console techniques output
+    hardware performance reliability)
+  set(page ${PROJECT_SOURCE_DIR}/docs/${name}.md)
+  set(copy ${VESK_DOCS_PAGES_DIR}/docs/${name}.md)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/vesk_doc_page.py ${page} ${copy}
+    DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/vesk_doc_page.py
+    VERBATIM)
+  list(APPEND VESK_DOC_PAGES ${copy})
+endforeach()
+set(DOXYGEN_USE_MDFILE_AS_MAINPAGE ${VESK_DOCS_PAGES_DIR}/docs/reference.md)
 set(DOXYGEN_IMAGE_PATH ${PROJECT_SOURCE_DIR}/docs/img)
 
 set(VESK_DOCUMENTED_HEADERS)
@@ -97,10 +104,22 @@ foreach(header IN ITEMS
   list(APPEND VESK_DOCUMENTED_HEADERS ${copy})
 endforeach()
 
-doxygen_add_docs(docs ${VESK_DOCUMENTED_HEADERS} ${VESK_DOC_PAGES}
-  ALL USE_STAMP_FILE
+# doxygen_add_docs writes the configuration (build/Doxyfile.docs_doxygen)
+# and a bare Doxygen run; the target docs runs it on an emptied output
+# folder, so that no page of an earlier run (of a header since left out)
+# stays in the site.
+doxygen_add_docs(docs_doxygen ${VESK_DOCUMENTED_HEADERS} ${VESK_DOC_PAGES}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set(VESK_DOXYFILE ${CMAKE_BINARY_DIR}/Doxyfile.docs_doxygen)
+file(GLOB VESK_DOC_IMAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/img/*.png)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/docs/html.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/docs/html
+  COMMAND ${DOXYGEN_EXECUTABLE} ${VESK_DOXYFILE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/docs/html.stamp
+  DEPENDS ${VESK_DOCUMENTED_HEADERS} ${VESK_DOC_PAGES} ${VESK_DOC_IMAGES} ${VESK_DOXYFILE}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-  COMMENT "Writing the reference (HTML and man pages) into ${CMAKE_BINARY_DIR}/docs")
+  COMMENT "Writing the reference (HTML) into ${CMAKE_BINARY_DIR}/docs/html"
+  VERBATIM)
 
 # The man pages: the topic pages as they are, and a link per name.
 set(VESK_MAN_PAGES vesk vesk_diag vesk_darray vesk_darray_sorting vesk_list vesk_list_sorting)
@@ -114,5 +133,4 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/docs/man.stamp
   DEPENDS ${VESK_MAN_PAGES} ${PROJECT_SOURCE_DIR}/cmake/VeskManLinks.cmake
   COMMENT "Writing the man pages into ${VESK_MAN3_DIR}"
   VERBATIM)
-add_custom_target(docs_man DEPENDS ${CMAKE_BINARY_DIR}/docs/man.stamp)
-add_dependencies(docs docs_man)
+add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/docs/html.stamp ${CMAKE_BINARY_DIR}/docs/man.stamp)

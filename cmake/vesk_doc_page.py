@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-r"""Doxygen input filter for the pages of docs/: vesk_doc_page.py PAGE
+r"""The pages of docs/ as Doxygen reads them: vesk_doc_page.py PAGE OUT
 
 The pages link the files they talk about as they stand in the tree
 (../src/vesk/darray.h, ../programs/fnsort.cpp), which is right where the
@@ -55,9 +55,9 @@ def literal_spans(line):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: vesk_doc_page.py PAGE")
-    page = sys.argv[1]
+    if len(sys.argv) != 3:
+        sys.exit("usage: vesk_doc_page.py PAGE OUT")
+    page, target = sys.argv[1], sys.argv[2]
     with open(page, encoding="utf-8") as f:
         text = f.read()
     out = []
@@ -66,7 +66,8 @@ def main():
         if line.lstrip().startswith("```"):
             fenced = not fenced
         out.append(line if fenced or line.lstrip().startswith("```") else literal_spans(line))
-    sys.stdout.write("".join(out))
+    with open(target, "w", encoding="utf-8") as f:
+        f.write("".join(out))
 
 
 if __name__ == "__main__":
