@@ -20,7 +20,7 @@ page of share/man/man3 with man, as rendered text:
     answer for every name.
 
 Settings from the environment (the CTest registration sets them):
-VESK_BUILD_DIR, VESK_SOURCE_DIR, VESK_LIBDIR, CC.
+VESK_BUILD_DIR, VESK_SOURCE_DIR, VESK_LIBDIR, VESK_SANITIZE, CC.
 """
 import os
 import re
@@ -33,6 +33,8 @@ BUILD = os.environ["VESK_BUILD_DIR"]
 SOURCE = os.environ["VESK_SOURCE_DIR"]
 LIBDIR = os.environ.get("VESK_LIBDIR", "lib")
 CC = os.environ.get("CC", "cc")
+# A sanitized libvesk links only into a sanitized program.
+SANITIZE = ["-fsanitize=address,undefined", "-fno-omit-frame-pointer"] if os.environ.get("VESK_SANITIZE") == "ON" else []
 
 # Each topic page and the installed header it covers.
 PAGES = {
@@ -243,7 +245,7 @@ def check_examples(page, blocks, prefix, tmp):
     if flags.returncode != 0:
         fail(f"pkg-config --cflags --libs vesk failed: {flags.stderr}")
         return
-    argv = [CC, "-std=c11", "-Wall", "-Wextra", "-Werror", "app.c", "-o", "app"] + shlex.split(flags.stdout)
+    argv = [CC, "-std=c11", "-Wall", "-Wextra", "-Werror"] + SANITIZE + ["app.c", "-o", "app"] + shlex.split(flags.stdout)
     built = run(argv, cwd=work)
     if built.returncode != 0:
         fail(f"{page}(3): the EXAMPLES program does not compile: {' '.join(argv)}\n{built.stderr}")
