@@ -33,7 +33,8 @@ def rewrite(match):
     path, _, _anchor = target.partition("#")
     header = INSTALLED.fullmatch(path)
     if header:
-        return f"[{text}](@ref {header.group(1)})"
+        # Doxygen shows the text of a reference as it is: no code span.
+        return f"[{text.strip('`')}](@ref {header.group(1)})"
     if path == "README.md":
         return f"[{text}](@ref md_docs_README)"  # Doxygen's name of the map
     if path.endswith(".md") and "/" not in path:
@@ -41,17 +42,18 @@ def rewrite(match):
     return text
 
 
-SPAN = re.compile(r"(?<!`)`([^`\n]+)`(?!`)")
+# An inline code span, which may run over a line break within a paragraph.
+SPAN = re.compile(r"(?<!`)`((?:[^`\n]|\n(?!\s*\n))+)`(?!`)")
 
 
-def literal_spans(line):
+def literal_spans(prose):
     def double(match):
         code = match.group(1)
         if "\\" in code or "'" in code:
             return f"``{code}``"
         return match.group(0)
 
-    return SPAN.sub(double, line)
+    return SPAN.sub(double, prose)
 
 
 def main():
@@ -60,12 +62,10 @@ def main():
     page, target = sys.argv[1], sys.argv[2]
     with open(page, encoding="utf-8") as f:
         text = f.read()
-    out = []
-    fenced = False
-    for line in LINK.sub(rewrite, text).splitlines(keepends=True):
-        if line.lstrip().startswith("```"):
-            fenced = not fenced
-        out.append(line if fenced or line.lstrip().startswith("```") else literal_spans(line))
+    # Fenced code blocks are left as they are; the prose between them gets
+    # its code spans made literal.
+    parts = re.split(r"(^[ \t]*```.*?^[ \t]*```[^\n]*$)", LINK.sub(rewrite, text), flags=re.M | re.S)
+    out = [part if i % 2 else literal_spans(part) for i, part in enumerate(parts)]
     with open(target, "w", encoding="utf-8") as f:
         f.write("".join(out))
 

@@ -9,6 +9,7 @@ reader would, and fails on:
     page of every installed HEADER and the learning path;
   - a brief that is no complete sentence (Doxygen's brief is the comment's
     first sentence, and a full stop inside one, as in "0 .. max", cuts it);
+  - Markdown that Doxygen left unrendered (a backtick in the prose);
   - a local link or picture that leads nowhere, or to an anchor its page
     does not have;
   - a file list that is not the installed headers, in one folder;
@@ -33,9 +34,18 @@ class Page(html.parser.HTMLParser):
         self.text = []
         self._brief = None
         self._depth = 0
+        self.prose = []  # text outside code blocks
+        self._divs = 0
+        self._code_at = None
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
+        if tag == "div":
+            self._divs += 1
+            if self._code_at is None and "fragment" in (attrs.get("class") or ""):
+                self._code_at = self._divs
+        elif tag == "pre" and self._code_at is None:
+            self._code_at = -1
         for key in ("href", "src"):
             if attrs.get(key):
                 self.links.append(attrs[key])
@@ -48,6 +58,12 @@ class Page(html.parser.HTMLParser):
             self._brief, self._depth = [], 1
 
     def handle_endtag(self, tag):
+        if tag == "div":
+            if self._code_at == self._divs:
+                self._code_at = None
+            self._divs -= 1
+        elif tag == "pre" and self._code_at == -1:
+            self._code_at = None
         if self._brief is not None:
             self._depth -= 1
             if self._depth == 0:
@@ -56,6 +72,8 @@ class Page(html.parser.HTMLParser):
 
     def handle_data(self, data):
         self.text.append(data)
+        if self._code_at is None:
+            self.prose.append(data)
         if self._brief is not None:
             self._brief.append(data)
 
@@ -133,6 +151,9 @@ def main():
     checked = 0
     for path, page in sorted(pages.items()):
         where = os.path.relpath(path, root)
+        for text in page.prose:
+            if "`" in text:
+                fail(f"{where}: Markdown left as it was: {' '.join(text.split())[:80]!r}")
         for brief in page.briefs:
             ok, text = complete_sentence(brief)
             checked += 1
