@@ -17,6 +17,7 @@ in a span of double backticks: such spans go to it in that form.
 
 Lines stay where they are, so Doxygen's warnings name the page's lines.
 """
+import os
 import re
 import sys
 
@@ -66,6 +67,7 @@ def main():
     # its code spans made literal.
     parts = re.split(r"(^[ \t]*```.*?^[ \t]*```[^\n]*$)", LINK.sub(rewrite, text), flags=re.M | re.S)
     out = [part if i % 2 else literal_spans(part) for i, part in enumerate(parts)]
+    os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
     with open(target, "w", encoding="utf-8") as f:
         f.write("".join(out))
 
