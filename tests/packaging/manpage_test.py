@@ -13,6 +13,7 @@ page of share/man/man3 with man, as rendered text:
   - every text the header's comments quote (the reports, the lines) is on
     the page, and every text DIAGNOSTICS quotes is a string of the
     library's sources;
+  - SEE ALSO names only pages that are there;
   - the EXAMPLES program compiles against the installed headers and
     libvesk, runs with status 0, and writes what the page says it writes;
   - after mandb over the prefix's manual (its index in a temporary cache,
@@ -227,6 +228,10 @@ def check_page(page, header, prefix, strings, tmp):
     for q in re.findall(r'"([^"]+)"', squash(" ".join(parts.get("DIAGNOSTICS", [])))):
         if q not in strings:
             fail(f'{page}(3): DIAGNOSTICS quotes "{q}", which no library source writes')
+
+    for other in re.findall(r"\b(vesk\w*)\(3\)", " ".join(parts.get("SEE ALSO", []))):
+        if other not in PAGES or other == page:
+            fail(f"{page}(3): SEE ALSO names {other}(3), which is no other page of the reference")
 
     check_examples(page, example_blocks(parts.get("EXAMPLES", [])), prefix, tmp)
     return public
