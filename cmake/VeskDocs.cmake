@@ -122,7 +122,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/docs/html.stamp
   VERBATIM)
 
 # The man pages: the topic pages as they are, and a link per name.
-set(VESK_MAN_PAGES vesk vesk_diag vesk_darray vesk_darray_sorting vesk_list vesk_list_sorting)
+set(VESK_MAN_PAGES libvesk vesk_diag vesk_darray vesk_darray_sorting vesk_list vesk_list_sorting)
 list(TRANSFORM VESK_MAN_PAGES PREPEND ${PROJECT_SOURCE_DIR}/docs/man/)
 list(TRANSFORM VESK_MAN_PAGES APPEND .3)
 set(VESK_MAN3_DIR ${CMAKE_BINARY_DIR}/docs/man/man3)

@@ -44,7 +44,7 @@ PAGES = {
     "vesk_list": "list.h",
     "vesk_list_sorting": "list_sorting.h",
     "vesk_diag": "diag.h",
-    "vesk": "version.h",
+    "libvesk": "version.h",
 }
 
 failures = []
@@ -86,7 +86,10 @@ def header_api(path):
         for name in re.findall(r"^#define ((?:DIAG|VESK_VERSION)_[A-Z_]+)\b", code, re.M)
         if not name.endswith("_") and name != "VESK_VERSION_H"
     ]
-    quoted = re.findall(r'"([^"\n]*(?:\n \*[^"\n]*)*)"', "\n".join(re.findall(r"/\*.*?\*/", text, re.S)))
+    # The contract comments (/** ... */, /**< ... */); a plain comment is
+    # about the code, not the contract.
+    contract = "\n".join(re.findall(r"/\*\*.*?\*/", text, re.S))
+    quoted = re.findall(r'"([^"\n]*(?:\n \*[^"\n]*)*)"', contract)
     quoted = [squash(q.replace("\n *", " ")) for q in quoted]
     return prototypes, macros, quoted
 
@@ -181,7 +184,7 @@ def check_page(page, header, prefix, strings, tmp):
         return []
     parts = sections(text)
     wanted = ["NAME", "LIBRARY", "SYNOPSIS", "DESCRIPTION", "RETURN VALUE", "ERRORS", "EXAMPLES", "SEE ALSO"]
-    if page == "vesk":
+    if page == "libvesk":
         wanted.remove("RETURN VALUE")  # the overview: version macros, no functions
         wanted.remove("ERRORS")
     for section in wanted:
@@ -229,7 +232,7 @@ def check_page(page, header, prefix, strings, tmp):
         if q not in strings:
             fail(f'{page}(3): DIAGNOSTICS quotes "{q}", which no library source writes')
 
-    for other in re.findall(r"\b(vesk\w*)\(3\)", " ".join(parts.get("SEE ALSO", []))):
+    for other in re.findall(r"\b((?:lib)?vesk\w*)\(3\)", " ".join(parts.get("SEE ALSO", []))):
         if other not in PAGES or other == page:
             fail(f"{page}(3): SEE ALSO names {other}(3), which is no other page of the reference")
 
