@@ -1,33 +1,50 @@
 # SPDX-License-Identifier: MIT
-# The library reference, made by Doxygen from the contract comments of the
-# public headers: the target `docs` writes HTML (build/docs/html/index.html)
-# and man pages of section 3 (build/docs/man/man3: one per header, and one
-# per public function, macro, type and variable that sources its header's
-# page), and cmake --install puts the man pages under share/man/man3 with the
-# library.  The headers are the reference in the tree; nothing generated is
-# committed.
+# The library reference, target `docs` (part of every build):
 #
-# Any warning fails the target: a public declaration without a contract
-# comment, or a reference that leads nowhere.  Names ending in an underscore
-# are the headers' private helpers and stay out; so does list_links.h, which
-# is internal to the library's bodies.
+#   build/docs/html/index.html   Doxygen's HTML of the installed headers'
+#       contract comments, with docs/reference.md as its main page and the
+#       learner pages of docs/ (and their pictures) as related pages, so
+#       the reference and the pages are one site.
+#   build/docs/man/man3/         the man pages of section 3: one page per
+#       header topic (docs/man/*.3, written in mdoc) and a symbolic link to
+#       it for every name its NAME section lists (VeskManLinks.cmake).
+#
+# The man pages are written by hand rather than generated: Doxygen's man
+# output is a page per header titled with the header's path, without the
+# LIBRARY, RETURN VALUE, EXAMPLES and SEE ALSO sections a C programmer
+# looks for.  The headers stay the contract; the packaging tests hold each
+# page to its header (every function in NAME and SYNOPSIS, each prototype
+# as the header declares it, every report text the header names) and
+# compile and run its EXAMPLES.
+#
+# Any Doxygen warning fails the target: a public declaration without a
+# contract comment, or a reference that leads nowhere.  Names ending in an
+# underscore are the headers' private helpers and stay out; so do
+# list_links.h, which is internal to the library's bodies, and
+# suites/minunit.h, which is not installed.
 
-option(VESK_BUILD_DOCS "Build the reference (HTML and man pages) with Doxygen" ${PROJECT_IS_TOP_LEVEL})
+option(VESK_BUILD_DOCS "Build the reference (HTML and man pages)" ${PROJECT_IS_TOP_LEVEL})
 if(NOT VESK_BUILD_DOCS)
   return()
 endif()
 
 find_package(Doxygen REQUIRED doxygen)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-set(DOXYGEN_PROJECT_NAME vesk)
+set(DOXYGEN_PROJECT_NAME libvesk)
 set(DOXYGEN_PROJECT_NUMBER ${PROJECT_VERSION})
 set(DOXYGEN_PROJECT_BRIEF
-  "libvesk: a growable pointer array, a doubly linked string list, their sorts; diagnostics and check harness")
+  "A growable pointer array, a doubly linked string list, their sorts, and the reports they write")
 set(DOXYGEN_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/docs)
-# Names as the headers are included: vesk/darray.h, suites/minunit.h.
+# The installed headers, as a consumer includes them: one folder vesk/
+# (the generated version.h lives in the build tree, the others in src/, and
+# Doxygen would show two).  Doxygen reads a copy of them in
+# build/docs/include/vesk, so its warnings name that copy: the line numbers
+# are the source's.
 set(DOXYGEN_FULL_PATH_NAMES YES)
-set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR}/src ${VESK_GENERATED_INCLUDE_DIR} ${PROJECT_SOURCE_DIR})
-set(DOXYGEN_STRIP_FROM_INC_PATH ${PROJECT_SOURCE_DIR}/src ${VESK_GENERATED_INCLUDE_DIR})
+set(VESK_DOCS_INCLUDE_DIR ${CMAKE_BINARY_DIR}/docs/include)
+set(DOXYGEN_STRIP_FROM_PATH ${VESK_DOCS_INCLUDE_DIR} ${CMAKE_BINARY_DIR}/docs/pages)
+set(DOXYGEN_STRIP_FROM_INC_PATH ${VESK_DOCS_INCLUDE_DIR})
 set(DOXYGEN_OPTIMIZE_OUTPUT_FOR_C YES)
 # typedef struct DArray { ... } DArray: one type, documented once.
 set(DOXYGEN_TYPEDEF_HIDES_STRUCT YES)
@@ -44,31 +61,76 @@ set(DOXYGEN_SEARCH_INCLUDES NO)
 set(DOXYGEN_GENERATE_HTML YES)
 set(DOXYGEN_GENERATE_TREEVIEW YES)
 set(DOXYGEN_GENERATE_LATEX NO)
-set(DOXYGEN_GENERATE_MAN YES)
-set(DOXYGEN_MAN_EXTENSION .3)
-set(DOXYGEN_MAN_LINKS YES)
+set(DOXYGEN_GENERATE_MAN NO)
 set(DOXYGEN_HAVE_DOT NO)
 set(DOXYGEN_QUIET YES)
 set(DOXYGEN_WARN_IF_UNDOCUMENTED YES)
 set(DOXYGEN_WARN_NO_PARAMDOC NO)
 set(DOXYGEN_WARN_AS_ERROR FAIL_ON_WARNINGS)
 
-set(VESK_DOCUMENTED_HEADERS
-  ${PROJECT_SOURCE_DIR}/src/vesk/diag.h
-  ${PROJECT_SOURCE_DIR}/src/vesk/darray.h
-  ${PROJECT_SOURCE_DIR}/src/vesk/darray_sorting.h
-  ${PROJECT_SOURCE_DIR}/src/vesk/list.h
-  ${PROJECT_SOURCE_DIR}/src/vesk/list_sorting.h
-  ${VESK_GENERATED_INCLUDE_DIR}/vesk/version.h
-  ${PROJECT_SOURCE_DIR}/suites/minunit.h)
+# The pages of docs/: the main page first, then the learner pages in the
+# order of the map (docs/README.md).  They link files as they stand in the
+# tree; Doxygen reads a copy in build/docs/pages/docs in which
+# vesk_doc_page.py has made those links the reference's own.
+set(VESK_DOCS_PAGES_DIR ${CMAKE_BINARY_DIR}/docs/pages)
+set(VESK_DOC_PAGES)
+foreach(name IN ITEMS reference README learning-path containers plugin console techniques output
+    hardware performance reliability)
+  set(page ${PROJECT_SOURCE_DIR}/docs/${name}.md)
+  set(copy ${VESK_DOCS_PAGES_DIR}/docs/${name}.md)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/vesk_doc_page.py ${page} ${copy}
+    DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/vesk_doc_page.py
+    VERBATIM)
+  list(APPEND VESK_DOC_PAGES ${copy})
+endforeach()
+set(DOXYGEN_USE_MDFILE_AS_MAINPAGE ${VESK_DOCS_PAGES_DIR}/docs/reference.md)
+set(DOXYGEN_IMAGE_PATH ${PROJECT_SOURCE_DIR}/docs/img)
 
-doxygen_add_docs(docs ${VESK_DOCUMENTED_HEADERS}
-  ALL USE_STAMP_FILE
+set(VESK_DOCUMENTED_HEADERS)
+foreach(header IN ITEMS
+    ${PROJECT_SOURCE_DIR}/src/vesk/diag.h
+    ${PROJECT_SOURCE_DIR}/src/vesk/darray.h
+    ${PROJECT_SOURCE_DIR}/src/vesk/darray_sorting.h
+    ${PROJECT_SOURCE_DIR}/src/vesk/list.h
+    ${PROJECT_SOURCE_DIR}/src/vesk/list_sorting.h
+    ${VESK_GENERATED_INCLUDE_DIR}/vesk/version.h)
+  get_filename_component(name ${header} NAME)
+  set(copy ${VESK_DOCS_INCLUDE_DIR}/vesk/${name})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy ${header} ${copy}
+    DEPENDS ${header}
+    VERBATIM)
+  list(APPEND VESK_DOCUMENTED_HEADERS ${copy})
+endforeach()
+
+# doxygen_add_docs writes the configuration (build/Doxyfile.docs_doxygen)
+# and a bare Doxygen run; the target docs runs it on an emptied output
+# folder, so that no page of an earlier run (of a header since left out)
+# stays in the site.
+doxygen_add_docs(docs_doxygen ${VESK_DOCUMENTED_HEADERS} ${VESK_DOC_PAGES}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set(VESK_DOXYFILE ${CMAKE_BINARY_DIR}/Doxyfile.docs_doxygen)
+file(GLOB VESK_DOC_IMAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/img/*.png)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/docs/html.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/docs/html
+  COMMAND ${DOXYGEN_EXECUTABLE} ${VESK_DOXYFILE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/docs/html.stamp
+  DEPENDS ${VESK_DOCUMENTED_HEADERS} ${VESK_DOC_PAGES} ${VESK_DOC_IMAGES} ${VESK_DOXYFILE}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-  COMMENT "Writing the reference (HTML and man pages) into ${CMAKE_BINARY_DIR}/docs")
-
-# The per-name pages as links to their header's page (see VeskManLinks.cmake).
-add_custom_command(TARGET docs POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DMAN3=${DOXYGEN_OUTPUT_DIRECTORY}/man/man3
-          -P ${PROJECT_SOURCE_DIR}/cmake/VeskManLinks.cmake
+  COMMENT "Writing the reference (HTML) into ${CMAKE_BINARY_DIR}/docs/html"
   VERBATIM)
+
+# The man pages: the topic pages as they are, and a link per name.
+set(VESK_MAN_PAGES libvesk vesk_diag vesk_darray vesk_darray_sorting vesk_list vesk_list_sorting)
+list(TRANSFORM VESK_MAN_PAGES PREPEND ${PROJECT_SOURCE_DIR}/docs/man/)
+list(TRANSFORM VESK_MAN_PAGES APPEND .3)
+set(VESK_MAN3_DIR ${CMAKE_BINARY_DIR}/docs/man/man3)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/docs/man.stamp
+  COMMAND ${CMAKE_COMMAND} -DMAN3=${VESK_MAN3_DIR} "-DPAGES=${VESK_MAN_PAGES}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/VeskManLinks.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/docs/man.stamp
+  DEPENDS ${VESK_MAN_PAGES} ${PROJECT_SOURCE_DIR}/cmake/VeskManLinks.cmake
+  COMMENT "Writing the man pages into ${VESK_MAN3_DIR}"
+  VERBATIM)
+add_custom_target(docs ALL DEPENDS ${CMAKE_BINARY_DIR}/docs/html.stamp ${CMAKE_BINARY_DIR}/docs/man.stamp)

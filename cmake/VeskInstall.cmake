@@ -59,11 +59,7 @@ install(FILES ${VESK_PUBLIC_HEADERS} ${VESK_GENERATED_INCLUDE_DIR}/vesk/version.
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesk COMPONENT library)
 
 # The man pages of the reference (cmake/VeskDocs.cmake): a page per header
-# and a page per public function, macro, type and variable, which sources
-# its header's page; the check harness (suites/minunit.h) is not installed,
-# so neither are its pages.  Doxygen also writes pages for the record fields (end,
-# max, count, ...); they are left out, as such names would hide the
-# system's own pages of section 3 (end(3)).
+# topic and a symbolic link to it for each function and macro it names.
 if(VESK_BUILD_DOCS AND TARGET docs) # not a consumer's own target docs
   # A tree built only in part (scripts/tour builds the programs alone) has
   # no reference yet: say so rather than install without the man pages.
@@ -72,13 +68,7 @@ if(VESK_BUILD_DOCS AND TARGET docs) # not a consumer's own target docs
       message(FATAL_ERROR \"The reference is not built: run cmake --build ${PROJECT_BINARY_DIR} (target docs) before installing.\")
     endif()" COMPONENT library)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/man/man3/
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT library
-    FILES_MATCHING
-      REGEX "/[A-Z][A-Za-z0-9_]*\\.3$"
-      REGEX "/[a-z_]+\\.h\\.3$"
-      REGEX "/merge2\\.3$"
-    PATTERN "SUITE_*" EXCLUDE
-    PATTERN "minunit.h.3" EXCLUDE)
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT library)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md

@@ -35,11 +35,11 @@ extern "C" {
 /** The array record every operation takes: DArray_create makes it,
  * DArray_destroy releases it. */
 typedef struct DArray {
-    int end;             /**< slots in use: elements are in 0 .. end-1 */
-    int max;             /**< slots allocated in contents */
-    size_t element_size; /**< size made by DArray_new; 0: array owns nothing */
-    size_t expand_rate;  /**< growth step and shrink floor; always 300 */
-    void **contents;     /**< the max slots */
+    int end;             /**< Slots in use: elements are in 0 to end-1. */
+    int max;             /**< Slots allocated in contents. */
+    size_t element_size; /**< Size DArray_new makes; 0: array owns none. */
+    size_t expand_rate;  /**< Growth step and shrink floor; always 300. */
+    void **contents;     /**< The max slots. */
 } DArray;
 
 /** Growth step of every array; also the floor below which it never shrinks. */
@@ -57,7 +57,7 @@ DArray *DArray_create(size_t element_size, size_t initial_max);
  * ignored. */
 void DArray_destroy(DArray *array);
 
-/** When element_size is not 0, frees every non-null slot (slots 0 .. max-1)
+/** When element_size is not 0, frees every non-null slot (slots 0 to max-1)
  * and nulls it; in any case sets end to 0.  max and the block stay. */
 void DArray_clear(DArray *array);
 

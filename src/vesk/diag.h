@@ -9,8 +9,11 @@
  * state; it compiles as C and as C++.
  *
  * Report formats (each one a single fprintf to stderr):
- *   error: "[ERROR] (<file>:<line>: errno: <strerror(errno) or None>) <message>\n"
- *   debug: "DEBUG <file>:<line>: <message>\n"
+ *
+ * | report | format |
+ * |--------|--------|
+ * | error  | `"[ERROR] (<file>:<line>: errno: <strerror(errno) or None>) <message>\n"` |
+ * | debug  | `"DEBUG <file>:<line>: <message>\n"` |
  *
  * The message is always a string literal written at the site; it is pasted
  * into the format, so its printf conversions take the further arguments.

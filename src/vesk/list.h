@@ -9,9 +9,12 @@
  * only operation that frees them is List_value_free.
  *
  * Three ways to end a list:
- *   List_destroy                     the values live elsewhere;
- *   List_value_free, List_destroy    the list owns its values;
- *   List_clear_destroy               the values must be left alone.
+ *
+ * | calls                          | when                          |
+ * |--------------------------------|-------------------------------|
+ * | List_destroy                   | the values live elsewhere     |
+ * | List_value_free, List_destroy  | the list owns its values      |
+ * | List_clear_destroy             | the values must be left alone |
  *
  * Some operations report through diag.h on stderr, some write a plain line
  * on stdout with puts, some are silent; each contract below says which.
@@ -25,17 +28,17 @@ extern "C" {
 
 /** One node of a List: its two neighbours and the value pointer it holds. */
 typedef struct ListNode {
-    struct ListNode *next; /**< null at the last node */
-    struct ListNode *prev; /**< null at the first node */
-    char *value;           /**< never owned by the node */
+    struct ListNode *next; /**< Null at the last node. */
+    struct ListNode *prev; /**< Null at the first node. */
+    char *value;           /**< Never owned by the node. */
 } ListNode;
 
 /** The list record every operation takes: List_create makes it, List_destroy
  * releases it. */
 typedef struct List {
-    int count;       /**< number of nodes reachable from first */
-    ListNode *first; /**< null exactly when count is 0 */
-    ListNode *last;  /**< null exactly when count is 0 */
+    int count;       /**< Number of nodes reachable from first. */
+    ListNode *first; /**< Null exactly when count is 0. */
+    ListNode *last;  /**< Null exactly when count is 0. */
 } List;
 
 /** Returns a new empty list, or null (silently) when memory runs out. */

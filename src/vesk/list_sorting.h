@@ -9,12 +9,13 @@
  * sign of its result counts.
  *
  * The algorithms differ in what they move:
- *   List_insert_sorted     adds one node holding the new value;
- *   List_bubble_sort       exchanges value pointers, nodes stay in place;
- *   Split, Merge,          move nodes, with their values, from list to list;
- *   List_merge_sort          a node keeps its value but not its list;
- *   merge2,                copy string contents between the values' buffers;
- *   List_merge_sort2         nodes and value pointers stay in place.
+ *
+ * | algorithm                     | what it moves                         |
+ * |-------------------------------|---------------------------------------|
+ * | List_insert_sorted            | one node added, holding the new value |
+ * | List_bubble_sort              | value pointers; nodes stay in place   |
+ * | Split, Merge, List_merge_sort | whole nodes, from list to list        |
+ * | merge2, List_merge_sort2      | string contents; nodes, pointers stay |
  *
  * Split, Merge and merge2 are exported under those names, without the List_
  * prefix of the other operations: include this header and call Split(),

@@ -34,11 +34,6 @@
 #   missing       removes one source of a program, a check program and the
 #                 library from a copy of the tree in turn: each time the
 #                 configure step must fail and name the file.
-#   manpages      reads the installed reference with man: the page of
-#                 DArray_push shows its contract from darray.h, every
-#                 installed header has its page, and no page of a record
-#                 field (end, max, ...) or of the uninstalled check harness
-#                 is installed.
 #   programs      checks that the default install leaves the programs out,
 #                 then installs the component "programs": exactly the
 #                 PROGRAMs given in libexec/vesk, the plug-in under its
@@ -150,7 +145,7 @@ install_tree_of() {
 }
 
 case $mode in
-pkgconfig | cmake | shared | manpages | programs)
+pkgconfig | cmake | shared | programs)
     prefix=$tmp/prefix
     install_tree "$prefix"
     [ -f "$prefix/$VESK_LIBDIR/libvesk.a" ] || fail "no $VESK_LIBDIR/libvesk.a"
@@ -359,30 +354,6 @@ missing)
             || { cat "$tmp/configure.log" >&2; fail "the failed configure does not name $source"; }
         echo "ok: without $source the configure step fails and names it"
     done
-    ;;
-
-manpages)
-    man3=$prefix/share/man/man3
-    [ -d "$man3" ] || fail "no share/man/man3"
-    # A function's page is its header's page, readable by path from any
-    # directory (not a ".so" include, which man resolves only from the top
-    # of a manual tree).
-    (cd "$tmp" && MANWIDTH=200 man -P cat -l "$man3/DArray_push.3") >"$tmp/page" 2>&1 \
-        || { cat "$tmp/page" >&2; fail "man -l $man3/DArray_push.3 failed"; }
-    for text in 'int DArray_push (DArray \*array, void \*el)' \
-        'Appends el\. Returns 0, or -1 when a growth step failed, with the same rule as DArray_unshift'; do
-        grep -q "$text" "$tmp/page" || { cat "$tmp/page" >&2; fail "the page of DArray_push lacks: $text"; }
-    done
-    MANPATH=$prefix/share/man MANWIDTH=200 man -P cat 3 List_merge_sort2 >"$tmp/page" 2>&1 \
-        || { cat "$tmp/page" >&2; fail "man 3 List_merge_sort2 with MANPATH failed"; }
-    grep -q 'Bottom-up merge sort, stable' "$tmp/page" || fail "man 3 List_merge_sort2 shows another page"
-    for header in "$prefix"/include/vesk/*.h; do
-        [ -f "$man3/$(basename "$header").3" ] || fail "no man page for $(basename "$header")"
-    done
-    for page in end.3 max.3 count.3 value.3 SUITE_RUN.3 minunit.h.3; do
-        [ ! -e "$man3/$page" ] || fail "share/man/man3/$page should not be installed"
-    done
-    echo "ok: the man pages of $(ls "$man3" | wc -l) names read with man"
     ;;
 
 programs)
@@ -600,7 +571,7 @@ debian)
         "usr/$VESK_LIBDIR/cmake/vesk/vesk-config.cmake" "usr/$VESK_LIBDIR/cmake/vesk/vesk-targets.cmake" \
         usr/share/doc/libvesk-dev/copyright usr/share/doc/libvesk-dev/changelog.gz
     if [ "$VESK_DOCS" = ON ]; then
-        contains "$dev" usr/share/man/man3/darray.h.3.gz
+        contains "$dev" usr/share/man/man3/vesk_darray.3.gz
         grep -q '^usr/share/man/man3/DArray_push\.3\.gz' "$tmp/contents" || fail "libvesk-dev has no page for DArray_push"
         grep -E '^usr/share/man/.*[^z]$' "$tmp/contents" | grep -v '/$' && fail "libvesk-dev has man pages not compressed"
     fi
