@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// core_texts.h - every message and line the checks of the darray and list
+// exercises expect, in one table per exercise (namespace NAME_texts for the
+// exercise NAME).  The checks take their expected texts from here, and
+// tests/practise/texts_run checks that each stands, word for word, in the
+// reading material the exercise's README sends the learner to.  A text with
+// a printf conversion is a format: the checks fill it in, and the reading
+// material must hold the words around the conversions.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace vesk_test {
+
+// A format of the table with its conversions (%d, %s) replaced, in order,
+// by the texts the code under test prints for them.
+inline std::string filled(const char *format,
+                          std::initializer_list<std::string> values)
+{
+    std::string text;
+    auto value = values.begin();
+    for (const char *c = format; *c != '\0'; c++) {
+        if (c[0] == '%' && (c[1] == 'd' || c[1] == 's') &&
+            value != values.end()) {
+            text += *value++;
+            c++;
+        } else {
+            text += *c;
+        }
+    }
+    return text;
+}
+
+} // namespace vesk_test
+
+namespace darray_texts {
+
+inline constexpr char kInitialMax[] = "You must set an initial_max > 0.";
+inline constexpr char kPopOfEmpty[] = "Attempt to pop from array.";
+inline constexpr char kSetPastMax[] = "darray attempt to set past max";
+inline constexpr char kGetPastMax[] = "darray attempt to get past max";
+inline constexpr char kNewOfZeroSize[] =
+    "Can't use DArray_new on 0 size darrays.";
+inline constexpr char kNewsize[] = "The newsize must be > 0.";
+inline constexpr char kExpandFailed[] =
+    "Failed to expand array to new size: %d";
+inline constexpr char kOutOfMemory[] = "Out of memory.";
+
+} // namespace darray_texts
+
+namespace list_texts {
+
+inline constexpr char kNullList[] = "list is NULL!";
+inline constexpr char kEmptyPrint[] = "list is empty!";
+inline constexpr char kRemoveFromEmpty[] = "List is empty.";
+inline constexpr char kRemoveNullNode[] = "node can't be NULL";
+inline constexpr char kBrokenFirst[] =
+    "Invalid list, somehow got a first that is NULL.";
+inline constexpr char kBrokenLast[] =
+    "Invalid list, somehow got a next that is NULL.";
+inline constexpr char kSplitNull[] = "list is NULL";
+inline constexpr char kSplitShort[] = "list length <=1";
+inline constexpr char kMergeNull[] = "one or both of the lists are NULL";
+inline constexpr char kMergeEmpty[] =
+    "one or both of the lists don't have a node";
+inline constexpr char kInsertPrevNull[] =
+    "List_insert_prev: list or cur or value is NULL!";
+inline constexpr char kInsertPrevCalloc[] = "List_insert_prev: calloc failed!";
+inline constexpr char kValueFreeNull[] = "List_value_free: list is NULL!";
+inline constexpr char kReverseNull[] = "Error! The list is empty.";
+inline constexpr char kPrintValue[] = "value [%d] is %s";
+inline constexpr char kOutOfMemory[] = "Out of memory.";
+
+} // namespace list_texts
