@@ -8,31 +8,7 @@
 // material must hold the words around the conversions.
 #pragma once
 
-#include <initializer_list>
-#include <string>
-
-namespace vesk_test {
-
-// A format of the table with its conversions (%d, %s) replaced, in order,
-// by the texts the code under test prints for them.
-inline std::string filled(const char *format,
-                          std::initializer_list<std::string> values)
-{
-    std::string text;
-    auto value = values.begin();
-    for (const char *c = format; *c != '\0'; c++) {
-        if (c[0] == '%' && (c[1] == 'd' || c[1] == 's') &&
-            value != values.end()) {
-            text += *value++;
-            c++;
-        } else {
-            text += *c;
-        }
-    }
-    return text;
-}
-
-} // namespace vesk_test
+#include "text_table.h"
 
 namespace darray_texts {
 
