@@ -9,7 +9,8 @@
 
 namespace vesk_test {
 
-// A format of the table with its conversions (%d, %s, %c) replaced, in order,
+// A format of the table with its conversions (%d, %s, %c, %f) replaced, in
+// order,
 // by the texts the code under test prints for them.
 inline std::string filled(const char *format,
                           std::initializer_list<std::string> values)
@@ -17,7 +18,8 @@ inline std::string filled(const char *format,
     std::string text;
     auto value = values.begin();
     for (const char *c = format; *c != '\0'; c++) {
-        if (c[0] == '%' && (c[1] == 'd' || c[1] == 's' || c[1] == 'c') &&
+        if (c[0] == '%' &&
+            (c[1] == 'd' || c[1] == 's' || c[1] == 'c' || c[1] == 'f') &&
             value != values.end()) {
             text += *value++;
             c++;
