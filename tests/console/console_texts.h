@@ -49,3 +49,24 @@ inline constexpr char kEyesFailed[] = "Failed to read eyes.";
 inline constexpr char kIncomeFailed[] = "Failed to read income.";
 
 } // namespace eyes_texts
+
+namespace read_scan_texts {
+
+// The reader's announcement of every number it reads, and its reports.
+inline constexpr char kHelloInt[] = "hello_int";
+inline constexpr char kInputError[] = "Input error.";
+inline constexpr char kStringFailed[] = "Failed to read string.";
+inline constexpr char kNumberFailed[] = "Failed to read number.";
+inline constexpr char kInputNumber[] = "Input number: %s";
+inline constexpr char kLongFailed[] = "Failed to read long.";
+inline constexpr char kInvalidFormat[] = "Invalid format.";
+inline constexpr char kEndedWithPercent[] = "Invalid format, you ended with %.";
+inline constexpr char kInvalidMaximum[] = "Invalid maximum length: %d";
+inline constexpr char kOutOfMemory[] = "Out of memory.";
+// The questionnaire's own reports, one for each answer.
+inline constexpr char kFirstNameFailed[] = "Failed first name.";
+inline constexpr char kInitialFailed[] = "Failed initial.";
+inline constexpr char kLastNameFailed[] = "Failed last name.";
+inline constexpr char kAgeFailed[] = "Failed to read age.";
+
+} // namespace read_scan_texts
