@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// core_texts.h - every message and line the checks of the darray and list
-// exercises expect, in one table per exercise (namespace NAME_texts for the
+// core_texts.h - every message and line the checks of the darray, list,
+// minunit and darray_check exercises expect, in one table per exercise (namespace NAME_texts for the
 // exercise NAME).  The checks take their expected texts from here, and
 // tests/practise/texts_run checks that each stands, word for word, in the
 // reading material the exercise's README sends the learner to.  A text with
@@ -49,3 +49,32 @@ inline constexpr char kPrintValue[] = "value [%d] is %s";
 inline constexpr char kOutOfMemory[] = "Out of memory.";
 
 } // namespace list_texts
+
+namespace minunit_texts {
+
+// The default form: the program's debug report, the banner, each case's
+// debug report, the verdict and the count line.
+inline constexpr char kProgramReport[] = "----- RUNNING: %s";
+inline constexpr char kBanner[] = "----";
+inline constexpr char kRunningWithCount[] = "%d test RUNNING: %s";
+inline constexpr char kCaseReport[] = "\n----- %s";
+inline constexpr char kPassed[] = "ALL TESTS PASSED";
+inline constexpr char kFailed[] = "FAILED: %s";
+inline constexpr char kCount[] = "Function tests run: %d.";
+// The plugin_check form: its banner line and count line.
+inline constexpr char kRunning[] = "RUNNING: %s";
+inline constexpr char kPluginCount[] = "Tests  run: %d";
+
+} // namespace minunit_texts
+
+namespace darray_check_texts {
+
+inline constexpr char kMaxBefore[] =
+    "array->max is %d before expand and contract";
+inline constexpr char kMaxAfter[] = "array->max is %d after contract";
+inline constexpr char kResizePassed[] = "test_resize passed!";
+inline constexpr char kCreateFailed[] = "DArray_create failed.";
+inline constexpr char kNewElementFailed[] = "failed to make a new element";
+inline constexpr char kListCreateFailed[] = "List_create failed.";
+
+} // namespace darray_check_texts
