@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// core_texts.h - every message and line the checks of the darray, list,
-// minunit and darray_check exercises expect, in one table per exercise (namespace NAME_texts for the
+// core_texts.h - every message and line the checks of the diag, darray,
+// list, minunit and darray_check exercises expect, in one table per exercise (namespace NAME_texts for the
 // exercise NAME).  The checks take their expected texts from here, and
 // tests/practise/texts_run checks that each stands, word for word, in the
 // reading material the exercise's README sends the learner to.  A text with
@@ -9,6 +9,17 @@
 #pragma once
 
 #include "text_table.h"
+
+namespace diag_texts {
+
+// The two report formats (file, line, errno text, message) and the errno
+// text of errno 0.
+inline constexpr char kErrorReport[] = "[ERROR] (%s:%d: errno: %s) %s";
+inline constexpr char kDebugReport[] = "DEBUG %s:%d: %s";
+inline constexpr char kNoErrno[] = "None";
+inline constexpr char kOutOfMemory[] = "Out of memory.";
+
+} // namespace diag_texts
 
 namespace darray_texts {
 
