@@ -37,6 +37,8 @@
  * destination positions between the copied characters and that terminator
  * keep what they held.  Returns 1 after a copy, -1 without touching to when
  * from_len < 0 or to_len <= 0.  Neither pointer may be null (asserted).
+ * The assertion, first of all: assert(from != NULL && to != NULL && "from
+ * and to can't be NULL"), whose expression is the failure's text.
  */
 static int safercopy(int from_len, const char *from, int to_len, char *to)
 {

@@ -130,7 +130,8 @@ again:
 }
 
 /* Returns 1 when the first count bytes of data all equal expects, else 0
- * after an error report naming the first differing position. */
+ * after an error report naming the first differing position.  The report:
+ * "[%d] %c != %c" with the position, the byte found there and expects. */
 static int valid_copy(char *data, int count, char expects)
 {
     int i = 0;

@@ -35,6 +35,13 @@ typedef struct Person {
     double income;
 } Person;
 
+/*
+ * Asks the five questions, each answer read as a whole line with fgets, and
+ * prints the record.  A failed read is reported ("Failed to read first
+ * name.", "Failed to read last name.", "Failed to read age.", "Failed to
+ * read eyes.", "Failed to read income.") and an eye colour outside 1 to 5
+ * refused ("Do it right, that's not an option."); main then returns -1.
+ */
 int main(int argc, char *argv[])
 {
     Person you = {};

@@ -175,7 +175,8 @@ static int sorted_order(int a, int b)
  * Sorts with s and cmp and prints the numbers on one line ("%d " each),
  * then the first 25 bytes of cmp's machine code as hexadecimal.  Without a
  * sort or a comparator there is nothing to run: it says so and ends the
- * program with status 1.
+ * program with status 1.  It says so with refuse: "Cannot sort: no sort
+ * function given." or "Cannot sort: no comparator given.".
  */
 static void test_sort(sort s, int *numbers, int count, compare_cb cmp)
 {

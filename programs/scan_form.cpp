@@ -29,7 +29,8 @@
  * it, newline included, is read and discarded.
  * Returns 0 with *out_string owned by the caller (release it with free), or
  * -1 after a report ("Out of memory.", "Input error." when input ends or
- * fails before the newline) with *out_string null.
+ * fails before the newline) with *out_string null.  A negative max_buffer is
+ * refused before anything is read: "Invalid maximum length: %d" with it.
  */
 int read_string(char **out_string, int max_buffer)
 {
@@ -104,6 +105,12 @@ error:
  * After every step, end of input or a read error fails the call.
  * Returns 0, or -1 after a report.  Strings that earlier conversions of the
  * same call allocated stay with the caller even on failure.
+ * The reports, each added on top of those of the step that failed: "Failed
+ * to read long." (a "%d" step), "Failed to read string." (a "%s" step),
+ * "Input error." (end of input or a read error after a step), "Invalid
+ * format." (a "%" followed by anything but d, c or s) and "Invalid format,
+ * you ended with %." (a "%" at the end of fmt); nothing is read for an
+ * invalid conversion.
  */
 int read_scan(const char *fmt, ...)
 {

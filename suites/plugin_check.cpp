@@ -41,6 +41,10 @@ typedef int (*lib_function)(const char *data, int length);
  * the library in the report only.
  * Returns 0 when the function was found and returned expected; otherwise 1,
  * after an error report.
+ * The reports: "Did not find %s function in the library %s: %s" with
+ * func_to_run, lib_file and the loader's message (or "its address is null"
+ * for a symbol found at address null), and "Function %s return %d for data:
+ * %s" with func_to_run, the result and data.
  */
 static int check_function(const char *func_to_run, const char *data,
                           int expected, const char *lib_file, void *lib)
@@ -143,7 +147,14 @@ error:
     return 0;
 }
 
-/* Opens the plug-in, runs its four functions in order and closes it. */
+/* Opens the plug-in, runs its four functions in order and closes it.  The
+ * steps, each with the message of the assertion that fails it: opening
+ * build/libtextfx.so ("Failed to open the library to test.");
+ * print_a_message with "Hello, Tesrin" expecting 0 ("print_a_message
+ * failed."); uppercase, then lowercase, with "hello, Tesrin" expecting 0
+ * ("uppercase failed.", "lowercase failed."); fail_on_purpose with "Hello"
+ * expecting 1 ("fail_on_purpose should fail."); closing the library ("Failed
+ * to close lib."). */
 static const char *test(void)
 {
     const char *lib_file = "build/libtextfx.so";

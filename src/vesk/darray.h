@@ -49,7 +49,8 @@ typedef struct DArray {
  * Creates an empty array of initial_max null slots that makes elements of
  * element_size bytes (0: makes and owns none).  Returns the array, or null
  * after a report when initial_max is not above 0 (as a 32-bit int) or memory
- * runs out.  The caller releases it with DArray_destroy.
+ * runs out.  The caller releases it with DArray_destroy.  The reports: "You
+ * must set an initial_max > 0." and "Out of memory.".
  */
 DArray *DArray_create(size_t element_size, size_t initial_max);
 

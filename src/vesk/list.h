@@ -86,7 +86,12 @@ char *List_shift(List *list);
 
 /** Unlinks and frees node (which must belong to list) and returns its value.
  * Null after a report for a null list ("list is NULL!"), a list without ends
- * ("List is empty.") or a null node ("node can't be NULL"). */
+ * ("List is empty.") or a null node ("node can't be NULL").  Links that
+ * contradict the ends are reported once the end has moved: removing the
+ * first node of a longer list whose next is null gives null after "Invalid
+ * list, somehow got a first that is NULL.", removing the last node whose
+ * prev is null gives null after "Invalid list, somehow got a next that is
+ * NULL."; the node is then neither freed nor uncounted. */
 char *List_remove(List *list, ListNode *node);
 
 /** Returns a new list holding the same value pointers in the same order (a

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "console_support.h"
+#include "console_texts.h"
 #include "run_program.h"
 
 using console_test::is_report_stack;
 using console_test::plain;
 using vesk_test::build_path;
+using vesk_test::filled;
 using vesk_test::run_program;
+using namespace eyes_texts;
 
 namespace {
 
@@ -37,36 +40,33 @@ std::string source(Variant v)
 }
 
 const std::string NAME_PROMPTS =
-    "What's your First Name? What's your Last Name? ";
-const std::string UPTO_AGE = NAME_PROMPTS + "How old are you? ";
+    std::string(kFirstNamePrompt) + kLastNamePrompt;
+const std::string UPTO_AGE = NAME_PROMPTS + kAgePrompt;
 const std::string UPTO_MENU =
-    UPTO_AGE + "What color are your eyes:\n1 Blue\n2 Green\n3 Brown\n4 Black\n"
-               "5 Other\n> ";
-const std::string UPTO_INCOME = UPTO_MENU + "How much do you make an hour? ";
+    UPTO_AGE + kMenuHeading + "\n" + filled(kMenuItem, {"1", "Blue"}) + "\n" +
+    filled(kMenuItem, {"2", "Green"}) + "\n" +
+    filled(kMenuItem, {"3", "Brown"}) + "\n" +
+    filled(kMenuItem, {"4", "Black"}) + "\n" +
+    filled(kMenuItem, {"5", "Other"}) + "\n" + kMenuPrompt;
+const std::string UPTO_INCOME = UPTO_MENU + kIncomePrompt;
 
 // The output of a complete run, the names as the program stored them.
 std::string results(const std::string &first, const std::string &last,
                     const std::string &age, const std::string &eyes,
                     const std::string &income)
 {
-    return UPTO_INCOME + "----- RESULTS -----\n" + "First Name: " + first +
-           "Last Name: " + last + "Age: " + age + "\n" + "Eyes: " + eyes +
-           "\n" + "Income: " + income + "\n";
+    return UPTO_INCOME + kResults + "\n" + filled(kFirstNameLine, {first}) +
+           filled(kLastNameLine, {last}) + filled(kAgeLine, {age}) + "\n" +
+           filled(kEyesLine, {eyes}) + "\n" + filled(kIncomeLine, {income}) +
+           "\n";
 }
 
 TEST(Eyes, TypicalAnswers)
 {
     const std::string input = "Alice\nSmith\n42\n3\n12.5\n";
-    const std::string lines =
-        "What's your First Name? What's your Last Name? How old are you? "
-        "What color are your eyes:\n"
-        "1 Blue\n"
-        "2 Green\n"
-        "3 Brown\n"
-        "4 Black\n"
-        "5 Other\n"
-        "> How much do you make an hour? ----- RESULTS -----\n";
-    const std::string tail = "Eyes: Brown\nIncome: 12.500000\n";
+    const std::string lines = UPTO_INCOME + kResults + "\n";
+    const std::string tail = filled(kEyesLine, {"Brown"}) + "\n" +
+                             filled(kIncomeLine, {"12.500000"}) + "\n";
     for (Variant v : ALL) {
         SCOPED_TRACE(program(v));
         auto r = run_program(build_path(program(v)), {}, input);
@@ -74,13 +74,13 @@ TEST(Eyes, TypicalAnswers)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         if (v == FSCANF) {
-            EXPECT_EQ(r.out, lines +
-                                 "First Name: AliceLast Name: SmithAge: 42\n" +
-                                 tail);
+            EXPECT_EQ(r.out, lines + filled(kFirstNameLine, {"Alice"}) +
+                                 filled(kLastNameLine, {"Smith"}) +
+                                 filled(kAgeLine, {"42"}) + "\n" + tail);
         } else {
-            EXPECT_EQ(r.out,
-                      lines + "First Name: Alice\nLast Name: Smith\nAge: 42\n" +
-                          tail);
+            EXPECT_EQ(r.out, lines + filled(kFirstNameLine, {"Alice\n"}) +
+                                 filled(kLastNameLine, {"Smith\n"}) +
+                                 filled(kAgeLine, {"42"}) + "\n" + tail);
         }
     }
 }
@@ -114,15 +114,14 @@ TEST(Eyes, MenuAcceptsOneToFiveOnly)
             if (c.eyes != nullptr) {
                 EXPECT_EQ(r.status, 0);
                 EXPECT_EQ(r.err, "");
-                EXPECT_NE(r.out.find(std::string("\nEyes: ") + c.eyes + "\n"),
+                EXPECT_NE(r.out.find("\n" + filled(kEyesLine, {c.eyes}) + "\n"),
                           std::string::npos)
                     << r.out;
             } else {
                 EXPECT_EQ(r.status, 255);
                 EXPECT_EQ(r.out, UPTO_MENU);
-                EXPECT_TRUE(is_report_stack(
-                    r.err, source(v),
-                    plain({"Do it right, that's not an option."})))
+                EXPECT_TRUE(
+                    is_report_stack(r.err, source(v), plain({kNotAnOption})))
                     << r.err;
             }
         }
@@ -137,31 +136,31 @@ TEST(Eyes, EachFailedReadReportsAndStops)
         std::string out;
         const char *message[3]; // per variant; nullptr: the case does not apply
     };
+    // Only the scanf and fscanf questionnaires, which are no exercise, print
+    // these two.
     const char *number = "You have to enter a number.";
     const char *floating = "Enter a floating point number.";
     const std::vector<Case> cases = {
         {"end of input at the first name",
          "",
-         "What's your First Name? ",
-         {"Failed to read first name.", "Failed to read first name.",
-          "Failed to read first name."}},
+         kFirstNamePrompt,
+         {kFirstNameFailed, kFirstNameFailed, kFirstNameFailed}},
         {"end of input at the last name",
          "Alice\n",
          NAME_PROMPTS,
-         {"Failed to read last name.", "Failed to read last name.",
-          "Failed to read last name."}},
+         {kLastNameFailed, kLastNameFailed, kLastNameFailed}},
         {"end of input at the age",
          "Alice\nSmith\n",
          UPTO_AGE,
-         {number, "Failed to read age.", number}},
+         {number, kAgeFailed, number}},
         {"end of input at the menu",
          "Alice\nSmith\n42\n",
          UPTO_MENU,
-         {number, "Failed to read eyes.", number}},
+         {number, kEyesFailed, number}},
         {"end of input at the income",
          "Alice\nSmith\n42\n3\n",
          UPTO_INCOME,
-         {floating, "Failed to read income.", floating}},
+         {floating, kIncomeFailed, floating}},
         {"age abc",
          "Alice\nSmith\nabc\n3\n12.5\n",
          UPTO_AGE,
@@ -174,12 +173,12 @@ TEST(Eyes, EachFailedReadReportsAndStops)
         {"menu abc",
          "Alice\nSmith\n42\nabc\n12.5\n",
          UPTO_MENU,
-         {number, "Do it right, that's not an option.", number}},
+         {number, kNotAnOption, number}},
         // The overlong age leaves ERANGE behind; the report says "None".
         {"menu abc after an overlong age",
          "Alice\nSmith\n99999999999999999999\nabc\n",
          UPTO_MENU,
-         {number, "Do it right, that's not an option.", number}},
+         {number, kNotAnOption, number}},
         {"income abc",
          "Alice\nSmith\n42\n3\nabc\n",
          UPTO_INCOME,
@@ -292,8 +291,8 @@ TEST(Eyes, EndOfInputReportsNoSystemError)
                                          build_path(program(v))});
         ASSERT_TRUE(r.exited);
         EXPECT_EQ(r.status, 255);
-        EXPECT_TRUE(is_report_stack(r.err, source(v),
-                                    plain({"Failed to read first name."})))
+        EXPECT_TRUE(
+            is_report_stack(r.err, source(v), plain({kFirstNameFailed})))
             << r.err;
     }
 }

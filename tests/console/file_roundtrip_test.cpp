@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "console_texts.h"
 #include "run_program.h"
 
 // The program's own function (programs/file_roundtrip.cpp, main renamed).
@@ -22,8 +23,16 @@ namespace fs = std::filesystem;
 using vesk_test::build_path;
 using vesk_test::run_program;
 using vesk_test::TempDir;
+using namespace file_roundtrip_texts;
 
 namespace {
+
+// The whole standard output of a run that goes well.
+std::string normal_output()
+{
+    return std::string(kGreeting) + "\n" + kEndOfFile + "\n" +
+           vesk_test::filled(kNameLine, {kName}) + "\n";
+}
 
 bool is_empty_dir(const std::string &path)
 {
@@ -36,8 +45,7 @@ TEST(FileRoundtrip, NormalRunLeavesNoFile)
     auto r = run_program(build_path("file_roundtrip"), {}, "", dir.path());
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Hello, world!\nEnd of file is reached "
-                     "successfully\nname:Tesrin Pell\n");
+    EXPECT_EQ(r.out, normal_output());
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(is_empty_dir(dir.path()));
 }
@@ -54,8 +62,7 @@ TEST(FileRoundtrip, ExistingFileIsOverwrittenAndRemoved)
     auto r = run_program(build_path("file_roundtrip"), {}, "", dir.path());
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Hello, world!\nEnd of file is reached "
-                     "successfully\nname:Tesrin Pell\n");
+    EXPECT_EQ(r.out, normal_output());
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(is_empty_dir(dir.path()));
 }
@@ -74,7 +81,10 @@ TEST(FileRoundtrip, UncreatableFileWritesNothingToStandardOutput)
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("File opening failed: ", 0), 0u) << r.err;
+    EXPECT_EQ(
+        r.err.rfind(std::string(file_roundtrip_texts::kOpenFailed) + ": ", 0),
+        0u)
+        << r.err;
     EXPECT_EQ(r.err.back(), '\n');
 }
 
@@ -91,7 +101,7 @@ TEST(FileRoundtrip, FailedWriteIsReportedNotTakenForAShortFile)
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("File writing failed: ") +
+    EXPECT_EQ(r.err, std::string(file_roundtrip_texts::kWriteFailed) + ": " +
                          std::strerror(EFBIG) + "\n");
     EXPECT_TRUE(is_empty_dir(dir.path()));
 }
@@ -125,17 +135,18 @@ TEST(ReadFile, TakesCharactersUpToTheBounds)
         int result;
         std::string out;
     };
-    const std::string eof = "End of file is reached successfully\n";
+    const std::string eof =
+        std::string(file_roundtrip_texts::kEndOfFile) + "\n";
     const std::vector<Case> cases = {
-        {12, 100, "Tesrin Pell", 1, ""},
-        {12, 5, "Tesr", 1, ""},
+        {12, 100, kName, 1, ""},
+        {12, 5, std::string(kName, 4), 1, ""},
         {1, 100, "", 1, ""},
         {12, 1, "", 1, ""},
-        {13, 100, "Tesrin Pell\n", 1, ""},
+        {13, 100, kName + std::string("\n"), 1, ""},
         // The 13th conversion meets the end of the file and stores nothing:
         // the position keeps what the buffer held.
-        {14, 100, "Tesrin Pell\nZ", 0, eof},
-        {40, 100, std::string("Tesrin Pell\n") + std::string(27, 'Z'), 0, eof},
+        {14, 100, kName + std::string("\nZ"), 0, eof},
+        {40, 100, kName + std::string("\n") + std::string(27, 'Z'), 0, eof},
         {0, 100, "", 1, ""},
         {-5, 100, "", 1, ""},
     };
@@ -177,8 +188,8 @@ TEST(ReadFile, ExistingFileIsOverwrittenAndRemoved)
     char name[100] = "";
     ReadFileRun run = read_file_in(dir, 14, name, 100);
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(std::string(name), "Tesrin Pell\n");
-    EXPECT_EQ(run.out, "End of file is reached successfully\n");
+    EXPECT_EQ(std::string(name), kName + std::string("\n"));
+    EXPECT_EQ(run.out, std::string(file_roundtrip_texts::kEndOfFile) + "\n");
     EXPECT_EQ(run.err, "");
     EXPECT_FALSE(run.file_left);
 }

@@ -9,16 +9,22 @@
 #include <vector>
 
 #include "console_support.h"
+#include "console_texts.h"
 #include "run_program.h"
 
 using console_test::is_report_stack;
 using console_test::plain;
+using vesk_test::filled;
+using namespace read_scan_texts;
 using console_test::Report;
 using vesk_test::build_path;
 using vesk_test::run_program;
 using vesk_test::RunOptions;
 
 namespace {
+
+// The report of an empty number line: the line it refused, empty.
+const std::string kEmptyNumberLine = filled(kInputNumber, {""});
 
 const char *const SOURCE = "programs/scan_form.cpp";
 const std::string PROMPTS = "What's your first name? What's your initial? "
@@ -29,7 +35,7 @@ std::string results(const std::string &first, char initial,
                     const std::string &last, long age)
 {
     const std::string quoted = std::string("'") + initial + "'";
-    return PROMPTS + "hello_int" + "----- RESULTS -----\n" +
+    return PROMPTS + kHelloInt + "----- RESULTS -----\n" +
            "First Name: " + first + "Initial: " + quoted + "\n" +
            "Last Name: " + last + "Age: " + std::to_string(age) + "\n" +
            "----- RESULTS -----\n\n" + "First Name: \n" + first + "\n" +
@@ -121,37 +127,35 @@ TEST(ScanForm, FailedStepsStackTheirReports)
         {"end of input at the first prompt",
          "",
          "What's your first name? ",
-         {"Input error.", "Failed to read string.", "Failed first name."}},
+         {kInputError, kStringFailed, kFirstNameFailed}},
         {"first name without newline",
          "Alice",
          "What's your first name? ",
-         {"Input error.", "Failed to read string.", "Failed first name."}},
+         {kInputError, kStringFailed, kFirstNameFailed}},
         {"end of input at the initial prompt",
          "Alice\n",
          upto_initial,
-         {"Input error.", "Failed initial."}},
+         {kInputError, kInitialFailed}},
         {"initial without newline",
          "Alice\nA",
          upto_initial,
-         {"Input error.", "Failed initial."}},
+         {kInputError, kInitialFailed}},
         {"end of input at the last-name prompt",
          "Alice\nA\n",
          upto_last,
-         {"Input error.", "Failed to read string.", "Failed last name."}},
+         {kInputError, kStringFailed, kLastNameFailed}},
         {"end of input at the age prompt",
          "Alice\nA\nSmith\n",
-         PROMPTS + "hello_int",
-         {"Input error.", "Failed to read number.", "Failed to read long.",
-          "Failed to read age."}},
+         PROMPTS + kHelloInt,
+         {kInputError, kNumberFailed, kLongFailed, kAgeFailed}},
         {"empty age line",
          "Alice\nA\nSmith\n\n",
-         PROMPTS + "hello_int",
-         {"Input number: ", "Failed to read long.", "Failed to read age."}},
+         PROMPTS + kHelloInt,
+         {kEmptyNumberLine, kLongFailed, kAgeFailed}},
         {"age line without newline",
          "Alice\nA\nSmith\n42",
-         PROMPTS + "hello_int",
-         {"Input error.", "Failed to read number.", "Failed to read long.",
-          "Failed to read age."}},
+         PROMPTS + kHelloInt,
+         {kInputError, kNumberFailed, kLongFailed, kAgeFailed}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,9 +175,9 @@ TEST(ScanForm, ReadErrorCarriesTheSystemErrorText)
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(is_report_stack(r.err, SOURCE,
-                                {{"Input error.", std::strerror(EBADF)},
-                                 {"Failed to read string."},
-                                 {"Failed first name."}}))
+                                {{kInputError, std::strerror(EBADF)},
+                                 {kStringFailed},
+                                 {kFirstNameFailed}}))
         << r.err;
 }
 
@@ -185,17 +189,15 @@ TEST(ScanForm, EndOfInputReportsNoSystemError)
                                      build_path("scan_form")});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(is_report_stack(r.err, SOURCE,
-                                plain({"Input error.", "Failed to read string.",
-                                       "Failed first name."})))
+    EXPECT_TRUE(is_report_stack(
+        r.err, SOURCE, plain({kInputError, kStringFailed, kFirstNameFailed})))
         << r.err;
     r = run_program("/bin/sh",
                     {"-c", "printf 'Alice\\nA\\nSmith\\n\\n' | exec \"$0\" >&-",
                      build_path("scan_form")});
     EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(is_report_stack(r.err, SOURCE,
-                                plain({"Input number: ", "Failed to read long.",
-                                       "Failed to read age."})))
+    EXPECT_TRUE(is_report_stack(
+        r.err, SOURCE, plain({kEmptyNumberLine, kLongFailed, kAgeFailed})))
         << r.err;
 }
 
@@ -212,25 +214,16 @@ TEST(ScanForm, AllocationFailureInsideTheReader)
     const std::vector<Case> cases = {
         {"1",
          "What's your first name? ",
-         {{"Out of memory.", oom},
-          {"Failed to read string."},
-          {"Failed first name."}}},
+         {{kOutOfMemory, oom}, {kStringFailed}, {kFirstNameFailed}}},
         {"1+",
          "What's your first name? ",
-         {{"Out of memory.", oom},
-          {"Failed to read string."},
-          {"Failed first name."}}},
+         {{kOutOfMemory, oom}, {kStringFailed}, {kFirstNameFailed}}},
         {"2",
          "What's your first name? What's your initial? What's your last name? ",
-         {{"Out of memory.", oom},
-          {"Failed to read string."},
-          {"Failed last name."}}},
+         {{kOutOfMemory, oom}, {kStringFailed}, {kLastNameFailed}}},
         {"3",
-         PROMPTS + "hello_int",
-         {{"Out of memory.", oom},
-          {"Failed to read number."},
-          {"Failed to read long."},
-          {"Failed to read age."}}},
+         PROMPTS + kHelloInt,
+         {{kOutOfMemory, oom}, {kNumberFailed}, {kLongFailed}, {kAgeFailed}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.setting);

@@ -14,6 +14,7 @@
 
 #include "capture.h"
 #include "console_support.h"
+#include "console_texts.h"
 #include "formatter_cases.h"
 #include "number_reference.h"
 #include "run_program.h"
@@ -26,11 +27,16 @@ void simple_printf(const char *fmt, ...);
 
 using console_test::is_report_stack;
 using console_test::plain;
+using vesk_test::filled;
+using namespace read_scan_texts;
 using console_test::StdinFrom;
 using vesk_test::capture_output;
 using vesk_test::reference_number;
 
 namespace {
+
+// The report of an empty number line: the line it refused, empty.
+const std::string kEmptyNumberLine = filled(kInputNumber, {""});
 
 const char *const SOURCE = "programs/scan_form.cpp";
 
@@ -57,19 +63,14 @@ TEST(ReadScan, StringConversionReadsWholeLines)
         {"abc\n", 0, 0, "", 4, {}},
         {std::string("Al\0ce\n", 6), 100, 0, "Al", 6, {}},
         // Input ends before the newline, with or without characters read.
-        {"Ali",
-         100,
-         -1,
-         nullptr,
-         3,
-         {"Input error.", "Failed to read string."}},
-        {"", 100, -1, nullptr, 0, {"Input error.", "Failed to read string."}},
+        {"Ali", 100, -1, nullptr, 3, {kInputError, kStringFailed}},
+        {"", 100, -1, nullptr, 0, {kInputError, kStringFailed}},
         {std::string(150, 'y'),
          100,
          -1,
          nullptr,
          150,
-         {"Input error.", "Failed to read string."}},
+         {kInputError, kStringFailed}},
     };
     for (const StringCase &c : cases) {
         SCOPED_TRACE("input of " + std::to_string(c.input.size()) +
@@ -135,7 +136,7 @@ TEST(ReadScan, NumberConversionReadsALineAsAtoiDoes)
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(consumed, static_cast<long>(c.input.size()));
-        EXPECT_EQ(out, "hello_int");
+        EXPECT_EQ(out, kHelloInt);
         EXPECT_EQ(err, "");
     }
 }
@@ -147,11 +148,9 @@ TEST(ReadScan, NumberConversionFailures)
         std::vector<std::string> reports;
     };
     const std::vector<Case> cases = {
-        {"\n", {"Input number: ", "Failed to read long."}},
-        {"42",
-         {"Input error.", "Failed to read number.", "Failed to read long."}},
-        {"",
-         {"Input error.", "Failed to read number.", "Failed to read long."}},
+        {"\n", {kEmptyNumberLine, kLongFailed}},
+        {"42", {kInputError, kNumberFailed, kLongFailed}},
+        {"", {kInputError, kNumberFailed, kLongFailed}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
@@ -163,7 +162,7 @@ TEST(ReadScan, NumberConversionFailures)
         });
         EXPECT_EQ(rc, -1);
         // "hello_int" is written whatever the read gave.
-        EXPECT_EQ(out, "hello_int");
+        EXPECT_EQ(out, kHelloInt);
         EXPECT_TRUE(is_report_stack(err, SOURCE, plain(c.reports))) << err;
     }
 }
@@ -232,8 +231,7 @@ TEST(ReadScan, EndOfInputAfterAnyStepFails)
                                                     : read_scan(c.fmt);
         });
         EXPECT_EQ(rc, -1);
-        EXPECT_TRUE(is_report_stack(err, SOURCE, plain({"Input error."})))
-            << err;
+        EXPECT_TRUE(is_report_stack(err, SOURCE, plain({kInputError}))) << err;
     }
 }
 
@@ -266,7 +264,7 @@ TEST(ReadScan, SeveralConversionsTakeTheirArgumentsInOrder)
     EXPECT_EQ(initial, 'A');
     EXPECT_STREQ(last, "Smi");
     EXPECT_EQ(age, 42);
-    EXPECT_EQ(out, "hello_int");
+    EXPECT_EQ(out, kHelloInt);
     EXPECT_EQ(err, "");
     std::free(first);
     std::free(last);
@@ -293,11 +291,9 @@ TEST(ReadScan, InvalidFormatsConsumeNothingForTheConversion)
         const char *message;
     };
     const std::vector<Case> cases = {
-        {"%%", 0, "Invalid format."},
-        {"%x", 0, "Invalid format."},
-        {"%5s", 0, "Invalid format."},
-        {"%", 0, "Invalid format, you ended with %."},
-        {"a%", 1, "Invalid format, you ended with %."},
+        {"%%", 0, kInvalidFormat},    {"%x", 0, kInvalidFormat},
+        {"%5s", 0, kInvalidFormat},   {"%", 0, kEndedWithPercent},
+        {"a%", 1, kEndedWithPercent},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fmt);
@@ -324,7 +320,7 @@ TEST(ReadString, NegativeMaximumIsRefused)
     });
     EXPECT_EQ(text, nullptr);
     EXPECT_TRUE(
-        is_report_stack(err, SOURCE, plain({"Invalid maximum length: -1"})))
+        is_report_stack(err, SOURCE, plain({filled(kInvalidMaximum, {"-1"})})))
         << err;
 }
 
@@ -344,7 +340,7 @@ TEST(ReadString, ReadErrorReportsTheSystemError)
     std::fclose(unreadable);
     EXPECT_EQ(text, nullptr);
     EXPECT_TRUE(
-        is_report_stack(err, SOURCE, {{"Input error.", std::strerror(EBADF)}}))
+        is_report_stack(err, SOURCE, {{kInputError, std::strerror(EBADF)}}))
         << err;
 }
 
@@ -458,7 +454,7 @@ TEST(ReadScan, RandomInput)
     // Standard output holds "hello_int" once per number read, nothing else.
     std::string expected_out;
     for (long k = 0; k < hello_count; ++k)
-        expected_out += "hello_int";
+        expected_out += kHelloInt;
     EXPECT_EQ(capture.out(), expected_out);
     // Standard error holds only whole error reports of the reader.
     const std::string prefix = std::string("[ERROR] (") + SOURCE + ":";

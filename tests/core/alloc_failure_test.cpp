@@ -13,6 +13,7 @@
 #include "alloc_sweep.h"
 #include "capture.h"
 #include "containers.h"
+#include "core_texts.h"
 #include "fail_alloc.h"
 #include "report_match.h"
 #include "vesk/darray.h"
@@ -33,7 +34,10 @@ const char *const kListBody = "src/vesk/list.cpp";
 
 Report out_of_memory(const char *file)
 {
-    return error_report(file, std::strerror(ENOMEM), "Out of memory.");
+    return error_report(file, std::strerror(ENOMEM),
+                        std::strcmp(file, kListBody) == 0
+                            ? list_texts::kOutOfMemory
+                            : darray_texts::kOutOfMemory);
 }
 
 std::vector<void *> slots(const DArray *array)
@@ -118,8 +122,9 @@ TEST(CoreAllocFailure, DArrayResizeStepsLeaveTheArrayAlone)
         {"expand",
          DArray_expand,
          {out_of_memory(kArrayHeader),
-          error_report(kArrayBody, "None",
-                       "Failed to expand array to new size: 400")}},
+          error_report(
+              kArrayBody, "None",
+              vesk_test::filled(darray_texts::kExpandFailed, {"400"}))}},
         {"contract", DArray_contract, {out_of_memory(kArrayHeader)}},
         {"resize up",
          [](DArray *a) { return DArray_resize(a, 200); },
@@ -151,7 +156,7 @@ TEST(CoreAllocFailure, DArrayPushWhenGrowthFails)
     const std::vector<Report> reports = {
         out_of_memory(kArrayHeader),
         error_report(kArrayBody, "None",
-                     "Failed to expand array to new size: 400")};
+                     vesk_test::filled(darray_texts::kExpandFailed, {"400"}))};
 
     // The push that fills the array stores its element and leaves it full.
     DArray *array = array_of(100, 99);
@@ -189,7 +194,7 @@ TEST(CoreAllocFailure, DArrayUnshiftWhenGrowthFails)
     const std::vector<Report> reports = {
         out_of_memory(kArrayHeader),
         error_report(kArrayBody, "None",
-                     "Failed to expand array to new size: 303")};
+                     vesk_test::filled(darray_texts::kExpandFailed, {"303"}))};
 
     DArray *array = array_of(3, 2);
     int result = 0;
@@ -285,20 +290,20 @@ TEST(CoreAllocFailure, ListInsertPrevInsertsNothing)
          1,
          g_values[2],
          1,
-         "List_insert_prev: calloc failed!\n",
+         std::string(list_texts::kInsertPrevCalloc) + "\n",
          {}},
         {"null value",
          1,
          nullptr,
          1,
-         "List_insert_prev: calloc failed!\nList_insert_prev: list or cur or "
-         "value is NULL!\n",
+         std::string(list_texts::kInsertPrevCalloc) + "\n" +
+             list_texts::kInsertPrevNull + "\n",
          {}},
         {"before first, own node",
          0,
          g_values[2],
          1,
-         "List_insert_prev: calloc failed!\n",
+         std::string(list_texts::kInsertPrevCalloc) + "\n",
          {}},
         // The own node is given back and List_unshift's node is refused.
         {"before first, unshift's node",
@@ -468,10 +473,10 @@ TEST(CoreAllocFailure, RefusalsGiveBackWhatTheyTook)
         List_insert_prev(list, nullptr, g_values[2]);
     });
     EXPECT_EQ(fail_alloc_live() - base, 0);
-    EXPECT_REPORTS(err, {error_report(kArrayBody, "None",
-                                      "You must set an initial_max > 0.")});
-    EXPECT_EQ(out, "List_insert_prev: list or cur or value is NULL!\n"
-                   "List_insert_prev: list or cur or value is NULL!\n");
+    EXPECT_REPORTS(
+        err, {error_report(kArrayBody, "None", darray_texts::kInitialMax)});
+    EXPECT_EQ(out, std::string(list_texts::kInsertPrevNull) + "\n" +
+                       list_texts::kInsertPrevNull + "\n");
     EXPECT_EQ(values_of(list).size(), 2u);
     List_destroy(list);
 }

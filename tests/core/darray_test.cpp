@@ -12,6 +12,7 @@
 
 #include "capture.h"
 #include "containers.h"
+#include "core_texts.h"
 #include "report_match.h"
 #include "vesk/darray.h"
 
@@ -75,7 +76,7 @@ TEST(CoreDArray, CreateRefusesAnInitialMaxNotAboveZero)
         });
         EXPECT_EQ(array, nullptr);
         EXPECT_REPORTS(err, {error_report(kBody, std::strerror(kStale),
-                                          "You must set an initial_max > 0.")});
+                                          darray_texts::kInitialMax)});
         EXPECT_EQ(errno_after, 0);
         EXPECT_EQ(out, "");
     }
@@ -241,39 +242,39 @@ TEST(CoreDArray, MisuseReportsAndLeavesTheArrayAlone)
             op; // true when the result is the failure result
     };
     const std::vector<Case> cases = {
-        {"pop of empty", kBody, "Attempt to pop from array.",
+        {"pop of empty", kBody, darray_texts::kPopOfEmpty,
          [](DArray *a) {
              return DArray_pop(a) == nullptr;
          }},
-        {"set at max", kHeader, "darray attempt to set past max",
+        {"set at max", kHeader, darray_texts::kSetPastMax,
          [](DArray *a) {
              DArray_set(a, a->max, tag(7));
              return true;
          }},
-        {"set below 0", kHeader, "darray attempt to set past max",
+        {"set below 0", kHeader, darray_texts::kSetPastMax,
          [](DArray *a) {
              DArray_set(a, -1, tag(7));
              return true;
          }},
-        {"get at max", kHeader, "darray attempt to get past max",
+        {"get at max", kHeader, darray_texts::kGetPastMax,
          [](DArray *a) {
              return DArray_get(a, a->max) == nullptr;
          }},
-        {"get below 0", kHeader, "darray attempt to get past max",
+        {"get below 0", kHeader, darray_texts::kGetPastMax,
          [](DArray *a) {
              return DArray_get(a, INT_MIN) == nullptr;
          }},
-        {"new of 0 size", kHeader, "Can't use DArray_new on 0 size darrays.",
+        {"new of 0 size", kHeader, darray_texts::kNewOfZeroSize,
          [](DArray *a) {
              // A refused DArray_new allocates nothing.
              // cppcheck-suppress leakReturnValNotUsed
              return DArray_new(a) == nullptr;
          }},
-        {"resize to 0", kHeader, "The newsize must be > 0.",
+        {"resize to 0", kHeader, darray_texts::kNewsize,
          [](DArray *a) {
              return DArray_resize(a, 0) == -1;
          }},
-        {"resize past 32 bits", kHeader, "The newsize must be > 0.",
+        {"resize past 32 bits", kHeader, darray_texts::kNewsize,
          [](DArray *a) {
              return DArray_resize(a, size_t{2147483648u}) == -1;
          }},
@@ -328,12 +329,13 @@ TEST(CoreDArray, ExpandPast32BitsReportsTwiceAndLeavesTheArrayAlone)
     EXPECT_EQ(unshift, -1);
     EXPECT_EQ(max_seen, INT_MAX - 100);
     EXPECT_EQ(end_seen, INT_MAX - 100);
-    const auto size_report = error_report(kHeader, std::strerror(kStale),
-                                          "The newsize must be > 0.");
+    const auto size_report =
+        error_report(kHeader, std::strerror(kStale), darray_texts::kNewsize);
     const auto none_size =
-        error_report(kHeader, "None", "The newsize must be > 0.");
+        error_report(kHeader, "None", darray_texts::kNewsize);
     const auto expand_report = error_report(
-        kBody, "None", "Failed to expand array to new size: -2147483449");
+        kBody, "None",
+        vesk_test::filled(darray_texts::kExpandFailed, {"-2147483449"}));
     EXPECT_REPORTS(err, {size_report, expand_report, none_size, expand_report,
                          none_size, expand_report});
     EXPECT_EQ(errno, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core_texts.h"
 #include "report_match.h"
 #include "vesk/diag.h"
 
@@ -24,14 +25,17 @@ const char *const kFile = "tests/core/diag_test.cpp";
 std::string error_text(int line, const std::string &errno_str,
                        const std::string &message)
 {
-    return "[ERROR] (" + std::string(kFile) + ":" + std::to_string(line) +
-           ": errno: " + errno_str + ") " + message + "\n";
+    return vesk_test::filled(
+               diag_texts::kErrorReport,
+               {kFile, std::to_string(line), errno_str, message}) +
+           "\n";
 }
 
 std::string debug_text(int line, const std::string &message)
 {
-    return "DEBUG " + std::string(kFile) + ":" + std::to_string(line) + ": " +
-           message + "\n";
+    return vesk_test::filled(diag_texts::kDebugReport,
+                             {kFile, std::to_string(line), message}) +
+           "\n";
 }
 
 // What a function with checks records: where it got to and the errno it saw.
@@ -131,7 +135,7 @@ TEST(CoreDiag, ErrorReportFormatForEachErrno)
         EXPECT_EQ(after, value);
         EXPECT_TRUE(went_on);
     }
-    EXPECT_EQ(errno_text(0), "None");
+    EXPECT_EQ(errno_text(0), diag_texts::kNoErrno);
 }
 
 TEST(CoreDiag, TwoErrorReportsInARowShowTheSameErrnoText)
@@ -187,7 +191,7 @@ TEST(CoreDiag, PercentAndLeadingLineFeedInMessages)
         debug_line = __LINE__ + 1;
         DIAG_DEBUG("\n-----%s", " test_create");
     });
-    EXPECT_EQ(err, error_text(error_line, "None",
+    EXPECT_EQ(err, error_text(error_line, diag_texts::kNoErrno,
                               "Invalid format, you ended with %.") +
                        "DEBUG " + kFile + ":" + std::to_string(debug_line) +
                        ": \n----- test_create\n");
@@ -251,8 +255,8 @@ TEST(CoreDiag, CheckMemReportsOutOfMemoryWithTheEnomemText)
         result = check_mem_function(nullptr, &trace);
         errno_after = errno;
     });
-    EXPECT_EQ(err,
-              error_text(trace.line, std::strerror(ENOMEM), "Out of memory."));
+    EXPECT_EQ(err, error_text(trace.line, std::strerror(ENOMEM),
+                              diag_texts::kOutOfMemory));
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(trace.at_error);
     EXPECT_EQ(errno_after, 0);
@@ -294,8 +298,9 @@ TEST(CoreDiag, ChainedChecksShowTheCauseThenNone)
     int inner = 0, outer = 0, result = 0;
     auto [out, err] =
         capture_output([&] { result = outer_step(&inner, &outer); });
-    EXPECT_EQ(err, error_text(inner, std::strerror(ENOMEM), "Out of memory.") +
-                       error_text(outer, "None",
+    EXPECT_EQ(err, error_text(inner, std::strerror(ENOMEM),
+                              diag_texts::kOutOfMemory) +
+                       error_text(outer, diag_texts::kNoErrno,
                                   "Failed to expand array to new size: 600"));
     EXPECT_EQ(result, -1);
     EXPECT_EQ(errno, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core_texts.h"
 #include "report_match.h"
 #include "run_program.h"
 
@@ -20,7 +21,9 @@
 
 using vesk_test::debug_report;
 using vesk_test::error_report;
+using vesk_test::filled;
 using vesk_test::ProgramResult;
+using vesk_test::regex_escape;
 using vesk_test::Report;
 using vesk_test::run_program;
 using vesk_test::RunOptions;
@@ -79,30 +82,56 @@ const std::vector<std::string> kCases = {"test_create",  "test_new",
                                          "test_unshift", "test_push_pop",
                                          "test_resize",  "test_destroy"};
 
+namespace mu = minunit_texts;
+namespace dc = darray_check_texts;
+
+// The default form's banner lines for a program started as name with argc
+// arguments.
+std::string banner(int argc, const std::string &name)
+{
+    return std::string(mu::kBanner) + "\n" +
+           filled(mu::kRunningWithCount, {std::to_string(argc), name}) + "\n";
+}
+
+// The verdict (failure: the failing case's message, or null) and the count
+// line of a form.
+std::string verdict(const char *failure, int count,
+                    const char *count_format = mu::kCount)
+{
+    return (failure ? filled(mu::kFailed, {failure})
+                    : std::string(mu::kPassed)) +
+           "\n" + filled(count_format, {std::to_string(count)}) + "\n";
+}
+
+// A count line of the table as a pattern matching any count.
+std::string any_count(const std::string &format)
+{
+    const size_t at = format.find("%d");
+    return regex_escape(format.substr(0, at)) + "[0-9]+" +
+           regex_escape(format.substr(at + 2));
+}
+
 std::string darray_check_stdout_pattern(int argc, const std::string &name)
 {
     std::string time = "[0-9]+\\.[0-9]{2}";
     std::string pattern =
-        "----\n" + std::to_string(argc) +
-        " test RUNNING: " + vesk_test::regex_escape(name) +
-        "\n"
-        "array->max is 100 before expand and contract\n"
-        "array->max is 301 after contract\n" +
+        regex_escape(banner(argc, name) + filled(dc::kMaxBefore, {"100"}) +
+                     "\n" + filled(dc::kMaxAfter, {"301"}) + "\n") +
         time + " ms have passed since the beginning of the List_unshift\\.\n" +
         time + " ms have passed since the beginning of the DArray_unshift\\.\n";
     for (int i = 0; i < 9; i++)
-        pattern += "test_resize passed!\n";
-    return pattern + "ALL TESTS PASSED\nFunction tests run: 10\\.\n";
+        pattern += regex_escape(std::string(dc::kResizePassed) + "\n");
+    return pattern + regex_escape(verdict(nullptr, 10));
 }
 
 std::vector<Report> darray_check_debug_reports(const std::string &name,
                                                size_t cases)
 {
-    std::vector<Report> reports = {
-        debug_report("suites/darray_check.cpp", "----- RUNNING: " + name)};
+    std::vector<Report> reports = {debug_report(
+        "suites/darray_check.cpp", filled(mu::kProgramReport, {name}))};
     for (size_t i = 0; i < cases; i++) {
-        reports.push_back(
-            debug_report("suites/darray_check.cpp", "\n----- " + kCases[i]));
+        reports.push_back(debug_report("suites/darray_check.cpp",
+                                       filled(mu::kCaseReport, {kCases[i]})));
     }
     return reports;
 }
@@ -235,13 +264,14 @@ TEST(CoreHarness, FirstCaseFailure)
                              "failing_suite", {"extra"});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "----\n2 test RUNNING: failing_suite\n"
-                     "FAILED: first case failed on purpose\n"
-                     "Function tests run: 1.\n");
-    EXPECT_REPORTS(r.err, {debug_report(file, "----- RUNNING: failing_suite"),
-                           debug_report(file, "\n----- test_first_fails"),
-                           error_report(file, std::strerror(ENOENT),
-                                        "first case failed on purpose")});
+    EXPECT_EQ(r.out, banner(2, "failing_suite") +
+                         verdict("first case failed on purpose", 1));
+    EXPECT_REPORTS(
+        r.err,
+        {debug_report(file, filled(mu::kProgramReport, {"failing_suite"})),
+         debug_report(file, filled(mu::kCaseReport, {"test_first_fails"})),
+         error_report(file, std::strerror(ENOENT),
+                      "first case failed on purpose")});
 }
 
 TEST(CoreHarness, PluginFormBannerVerdictAndCountLine)
@@ -251,8 +281,13 @@ TEST(CoreHarness, PluginFormBannerVerdictAndCountLine)
     ProgramResult failing = run_as(path, "./build/plugin_check", {"ignored"});
     ASSERT_TRUE(failing.exited);
     EXPECT_EQ(failing.status, 1);
-    EXPECT_EQ(failing.out, "----\nRUNNING: ./build/plugin_check\nFAILED: third "
-                           "case failed\nTests  run: 3\n");
+    auto plugin_banner = [](const std::string &name) {
+        return std::string(mu::kBanner) + "\n" + filled(mu::kRunning, {name}) +
+               "\n";
+    };
+    EXPECT_EQ(failing.out,
+              plugin_banner("./build/plugin_check") +
+                  verdict("third case failed", 3, mu::kPluginCount));
     EXPECT_REPORTS(failing.err,
                    {error_report(file, "None", "third case failed")});
 
@@ -260,8 +295,8 @@ TEST(CoreHarness, PluginFormBannerVerdictAndCountLine)
         run_as(path, "plugin_check", {}, {"FIXTURE_PASS=1"});
     ASSERT_TRUE(passing.exited);
     EXPECT_EQ(passing.status, 0);
-    EXPECT_EQ(passing.out, "----\nRUNNING: plugin_check\ntest_four ran\nALL "
-                           "TESTS PASSED\nTests  run: 4\n");
+    EXPECT_EQ(passing.out, plugin_banner("plugin_check") + "test_four ran\n" +
+                               verdict(nullptr, 4, mu::kPluginCount));
     EXPECT_EQ(passing.err, "");
 }
 
@@ -276,15 +311,13 @@ TEST(CoreDarrayCheck, AllocationFailure)
     ProgramResult record = run_as(path, name, {}, {"VESK_FAIL_ALLOC=1"});
     ASSERT_TRUE(record.exited);
     EXPECT_EQ(record.status, 1);
-    EXPECT_EQ(
-        record.out,
-        "----\n1 test RUNNING: darray_check\nFAILED: DArray_create failed.\n"
-        "Function tests run: 1.\n");
+    EXPECT_EQ(record.out,
+              banner(1, "darray_check") + verdict(dc::kCreateFailed, 1));
     std::vector<Report> reports = darray_check_debug_reports(name, 1);
     reports.push_back(error_report("src/vesk/darray.cpp", std::strerror(ENOMEM),
                                    "Out of memory."));
-    reports.push_back(error_report("suites/darray_check.cpp", "None",
-                                   "DArray_create failed."));
+    reports.push_back(
+        error_report("suites/darray_check.cpp", "None", dc::kCreateFailed));
     EXPECT_REPORTS(record.err, reports);
 
     // The third allocation is val1: DArray_new fails without a report and
@@ -292,28 +325,26 @@ TEST(CoreDarrayCheck, AllocationFailure)
     ProgramResult element = run_as(path, name, {}, {"VESK_FAIL_ALLOC=3"});
     ASSERT_TRUE(element.exited);
     EXPECT_EQ(element.status, 1);
-    EXPECT_EQ(element.out, "----\n1 test RUNNING: darray_check\nFAILED: failed "
-                           "to make a new element\n"
-                           "Function tests run: 2.\n");
+    EXPECT_EQ(element.out,
+              banner(1, "darray_check") + verdict(dc::kNewElementFailed, 2));
     reports = darray_check_debug_reports(name, 2);
     reports.push_back(error_report("suites/darray_check.cpp",
                                    std::strerror(ENOMEM),
-                                   "failed to make a new element"));
+                                   dc::kNewElementFailed));
     EXPECT_REPORTS(element.err, reports);
 
     // The eighth is the timing case's list: no list, nothing to time.
     ProgramResult list = run_as(path, name, {}, {"VESK_FAIL_ALLOC=8"});
     ASSERT_TRUE(list.exited);
     EXPECT_EQ(list.status, 1);
-    EXPECT_EQ(list.out, "----\n1 test RUNNING: darray_check\n"
-                        "array->max is 100 before expand and contract\n"
-                        "array->max is 301 after contract\n"
-                        "FAILED: List_create failed.\n"
-                        "Function tests run: 7.\n");
+    EXPECT_EQ(list.out, banner(1, "darray_check") +
+                            filled(dc::kMaxBefore, {"100"}) + "\n" +
+                            filled(dc::kMaxAfter, {"301"}) + "\n" +
+                            verdict(dc::kListCreateFailed, 7));
     reports = darray_check_debug_reports(name, 7);
     reports.push_back(error_report("suites/darray_check.cpp",
                                    std::strerror(ENOMEM),
-                                   "List_create failed."));
+                                   dc::kListCreateFailed));
     EXPECT_REPORTS(list.err, reports);
 
     // A sample of the run's ~3700 allocations (a single failure each), and
@@ -332,10 +363,10 @@ TEST(CoreDarrayCheck, AllocationFailure)
         EXPECT_NE(r.err.find("[ERROR] ("), std::string::npos);
         EXPECT_TRUE(std::regex_search(
             r.out,
-            std::regex(
-                r.status == 0
-                    ? "ALL TESTS PASSED\nFunction tests run: 10\\.\n$"
-                    : "FAILED: [^\n]+\nFunction tests run: [0-9]+\\.\n$")))
+            std::regex(r.status == 0
+                           ? regex_escape(verdict(nullptr, 10)) + "$"
+                           : regex_escape(filled(mu::kFailed, {""})) +
+                                 "[^\n]+\n" + any_count(mu::kCount) + "\n$")))
             << r.out;
     }
 }
@@ -358,8 +389,7 @@ TEST(CoreDarrayCheck, ElementAFullArrayRefusedIsFreed)
     std::ifstream(report) >> seen >> refused >> live;
     EXPECT_EQ(refused, 2);
     EXPECT_EQ(live, 0) << "blocks not freed at exit";
-    EXPECT_TRUE(r.out.ends_with("ALL TESTS PASSED\nFunction tests run: 10.\n"))
-        << r.out;
+    EXPECT_TRUE(r.out.ends_with(verdict(nullptr, 10))) << r.out;
     const std::string growth_failed =
         "errno: None) Failed to expand array to new size: 601\n";
     const size_t first = r.err.find(growth_failed);

@@ -12,6 +12,7 @@
 
 #include "capture.h"
 #include "containers.h"
+#include "core_texts.h"
 #include "list_check.h"
 #include "report_match.h"
 #include "vesk/list.h"
@@ -73,7 +74,7 @@ TEST(CoreList, NewListIsEmptyAndPrintsSo)
     EXPECT_EQ(list->last, nullptr);
     EXPECT_EQ(List_count(list.get()), 0);
     auto [out, err] = capture_output([&] { List_print(list.get()); });
-    EXPECT_EQ(out, "list is empty!\n");
+    EXPECT_EQ(out, std::string(list_texts::kEmptyPrint) + "\n");
     EXPECT_EQ(err, "");
 }
 
@@ -147,82 +148,82 @@ TEST(CoreList, ReportsOfMisuse)
     };
     const std::vector<Case> cases = {
         {"destroy null",
-         {"list is NULL!"},
+         {list_texts::kNullList},
          [](List *) {
              List_destroy(nullptr);
              return true;
          }},
         {"clear null",
-         {"list is NULL!"},
+         {list_texts::kNullList},
          [](List *) {
              List_clear(nullptr);
              return true;
          }},
         {"clear_destroy null",
-         {"list is NULL!", "list is NULL!"},
+         {list_texts::kNullList, list_texts::kNullList},
          [](List *) {
              List_clear_destroy(nullptr);
              return true;
          }},
         {"push null",
-         {"list is NULL!"},
+         {list_texts::kNullList},
          [](List *) {
              List_push(nullptr, v(0));
              return true;
          }},
         {"unshift null",
-         {"list is NULL!"},
+         {list_texts::kNullList},
          [](List *) {
              List_unshift(nullptr, v(0));
              return true;
          }},
         {"count null",
-         {"list is NULL!"},
+         {list_texts::kNullList},
          [](List *) {
              return List_count(nullptr) == 0;
          }},
         {"pop null",
-         {"list is NULL!"},
+         {list_texts::kNullList},
          [](List *) {
              return List_pop(nullptr) == nullptr;
          }},
         {"shift null",
-         {"list is NULL!"},
+         {list_texts::kNullList},
          [](List *) {
              return List_shift(nullptr) == nullptr;
          }},
         {"remove from null",
-         {"list is NULL!"},
+         {list_texts::kNullList},
          [](List *) {
              return List_remove(nullptr, nullptr) == nullptr;
          }},
         {"remove from empty",
-         {"List is empty."},
+         {list_texts::kRemoveFromEmpty},
          [](List *empty) {
              return List_remove(empty, nullptr) == nullptr;
          }},
         {"split null",
-         {"list is NULL"},
+         {list_texts::kSplitNull},
          [](List *) {
              return List_split(nullptr) == nullptr;
          }},
         {"split empty",
-         {"list length <=1"},
+         {list_texts::kSplitShort},
          [](List *empty) {
              return List_split(empty) == nullptr;
          }},
         {"merge null",
-         {"one or both of the lists are NULL"},
+         {list_texts::kMergeNull},
          [](List *empty) {
              return List_merge(empty, nullptr) == nullptr;
          }},
         {"merge null first",
-         {"one or both of the lists are NULL"},
+         {list_texts::kMergeNull},
          [](List *empty) {
              return List_merge(nullptr, empty) == nullptr;
          }},
         {"merge empty",
-         {"one or both of the lists don't have a node"},
+         {list_texts::kMergeEmpty},
          [](List *empty) {
              return List_merge(empty, empty) == nullptr;
          }},
@@ -261,7 +262,7 @@ TEST(CoreList, RemoveOfANullNodeAndOfOneValueLists)
     });
     EXPECT_EQ(result, nullptr);
     EXPECT_REPORTS(err, {error_report(kBody, std::strerror(kStale),
-                                      "node can't be NULL")});
+                                      list_texts::kRemoveNullNode)});
     EXPECT_EQ(errno, 0);
     EXPECT_EQ(contents(list.get()), (Values{v(0), v(1)}));
 
@@ -270,7 +271,8 @@ TEST(CoreList, RemoveOfANullNodeAndOfOneValueLists)
     List *made = reinterpret_cast<List *>(1);
     auto [out1, err1] = capture_output([&] { made = List_split(one.get()); });
     EXPECT_EQ(made, nullptr);
-    EXPECT_REPORTS(err1, {error_report(kBody, "None", "list length <=1")});
+    EXPECT_REPORTS(err1,
+                   {error_report(kBody, "None", list_texts::kSplitShort)});
     EXPECT_EQ(contents(one.get()), Values{v(0)});
 
     // Merging a one-value list with an empty one is refused; both untouched.
@@ -279,9 +281,8 @@ TEST(CoreList, RemoveOfANullNodeAndOfOneValueLists)
     auto [out2, err2] =
         capture_output([&] { made = List_merge(one.get(), empty.get()); });
     EXPECT_EQ(made, nullptr);
-    EXPECT_REPORTS(
-        err2, {error_report(kBody, "None",
-                            "one or both of the lists don't have a node")});
+    EXPECT_REPORTS(err2,
+                   {error_report(kBody, "None", list_texts::kMergeEmpty)});
     EXPECT_EQ(contents(one.get()), Values{v(0)});
     EXPECT_EQ(contents(empty.get()), Values{});
 }
@@ -298,9 +299,8 @@ TEST(CoreList, RemoveFromAListWithBrokenLinks)
     char *result = v(7);
     auto [out, err] = capture_output([&] { result = List_remove(&list, &a); });
     EXPECT_EQ(result, nullptr);
-    EXPECT_REPORTS(
-        err, {error_report(kBody, "None",
-                           "Invalid list, somehow got a first that is NULL.")});
+    EXPECT_REPORTS(err,
+                   {error_report(kBody, "None", list_texts::kBrokenFirst)});
     EXPECT_EQ(list.count, 2);
     EXPECT_EQ(errno, 0);
 
@@ -308,16 +308,15 @@ TEST(CoreList, RemoveFromAListWithBrokenLinks)
     auto [out2, err2] =
         capture_output([&] { result = List_remove(&tail, &b); });
     EXPECT_EQ(result, nullptr);
-    EXPECT_REPORTS(
-        err2, {error_report(kBody, "None",
-                            "Invalid list, somehow got a next that is NULL.")});
+    EXPECT_REPORTS(err2,
+                   {error_report(kBody, "None", list_texts::kBrokenLast)});
     EXPECT_EQ(tail.count, 2);
 }
 
 TEST(CoreList, InsertPrev)
 {
     const std::string null_line =
-        "List_insert_prev: list or cur or value is NULL!\n";
+        std::string(list_texts::kInsertPrevNull) + "\n";
     struct Case {
         const char *name;
         Values before;
@@ -402,7 +401,7 @@ TEST(CoreList, ClearForgetsValuesAndValueFreeReleasesThem)
         List_value_free(nullptr);
         errno_after = errno;
     });
-    EXPECT_EQ(out3, "List_value_free: list is NULL!\n");
+    EXPECT_EQ(out3, std::string(list_texts::kValueFreeNull) + "\n");
     EXPECT_EQ(err3, "");
     EXPECT_EQ(errno_after, kStale);
 }
@@ -456,7 +455,7 @@ TEST(CoreList, ReverseInPlace)
         result = List_reverse(nullptr);
     });
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(out2, "Error! The list is empty.\n");
+    EXPECT_EQ(out2, std::string(list_texts::kReverseNull) + "\n");
     EXPECT_EQ(err2, "");
     EXPECT_EQ(errno, kStale);
 }
@@ -532,11 +531,14 @@ TEST(CoreList, PrintNumbersFromZero)
     List_push(list.get(), one);
     List_push(list.get(), two);
     auto [out, err] = capture_output([&] { List_print(list.get()); });
-    EXPECT_EQ(out, "value [0] is one\nvalue [1] is two\n");
+    EXPECT_EQ(out,
+              vesk_test::filled(list_texts::kPrintValue, {"0", "one"}) + "\n" +
+                  vesk_test::filled(list_texts::kPrintValue, {"1", "two"}) +
+                  "\n");
     EXPECT_EQ(err, "");
 
     auto [out2, err2] = capture_output([] { List_print(nullptr); });
-    EXPECT_EQ(out2, "list is NULL!\n");
+    EXPECT_EQ(out2, std::string(list_texts::kNullList) + "\n");
     EXPECT_EQ(err2, "");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hdl_texts.h"
 #include "run_program.h"
 
 using vesk_test::build_path;
@@ -21,7 +22,8 @@ TEST(HelloSim, GreetsOnceThenReportsTheFinishAtTheDesignsSecondLine)
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
                                << result.err;
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Hello World\n- our.v:2: Verilog $finish\n");
+    EXPECT_EQ(result.out, std::string(our_v_texts::kGreeting) + "\n" +
+                              our_v_texts::kFinishReport + "\n");
     EXPECT_EQ(result.err, "");
 }
 

@@ -13,6 +13,7 @@
 
 #include "Vour.h"
 #include "capture.h"
+#include "hdl_texts.h"
 #include "verilated.h"
 
 using vesk_test::capture_output;
@@ -61,7 +62,9 @@ class HelloModel : public testing::Test {
     }
 };
 
-const std::string finish_message = "- our.v:2: Verilog $finish\n";
+const std::string finish_message =
+    std::string(our_v_texts::kFinishReport) + "\n";
+const std::string greeting = std::string(our_v_texts::kGreeting) + "\n";
 
 TEST_F(HelloModel, FirstEvaluationGreetsAndFinishesLaterOnesAreSilent)
 {
@@ -70,7 +73,7 @@ TEST_F(HelloModel, FirstEvaluationGreetsAndFinishesLaterOnesAreSilent)
     EXPECT_FALSE(context.gotFinish());
 
     auto [out, err] = capture_output([&] { model.eval_step(); });
-    EXPECT_EQ(out, "Hello World\n" + finish_message);
+    EXPECT_EQ(out, greeting + finish_message);
     EXPECT_EQ(err, "");
     EXPECT_TRUE(context.gotFinish());
     EXPECT_FALSE(context.gotError());
@@ -105,8 +108,7 @@ TEST_F(HelloModel, EachModelGreetsOnceOnItsOwnContext)
         step(first_context, first);
         step(second_context, second);
     });
-    EXPECT_EQ(out, "Hello World\n" + finish_message + "Hello World\n" +
-                       finish_message);
+    EXPECT_EQ(out, greeting + finish_message + greeting + finish_message);
     EXPECT_EQ(err, "");
     EXPECT_TRUE(first_context.gotFinish());
     EXPECT_TRUE(second_context.gotFinish());
@@ -161,7 +163,7 @@ TEST_F(HelloModel, WithoutContextUsesTheThreadsCurrentContext)
     EXPECT_STREQ(model.hierName(), "current");
 
     auto [out, err] = capture_output([&] { model.eval_step(); });
-    EXPECT_EQ(out, "Hello World\n" + finish_message);
+    EXPECT_EQ(out, greeting + finish_message);
     EXPECT_TRUE(chosen.gotFinish());
     EXPECT_FALSE(newer.gotFinish());
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "capture.h"
+#include "output_texts.h"
 
 #define main person_records_main
 #include "../../programs/person_records.cpp"
@@ -65,8 +66,7 @@ TEST(PersonPrint, PrintsFourLines)
     Person who = Person_create("Mia Ostrov\0\0\0\0\0\0\0\0\0", PERSON_NAME_SIZE,
                                -1, 0, 2147483647);
     auto [out, err] = vesk_test::capture_output([&] { Person_print(who); });
-    EXPECT_EQ(
-        out,
-        "Name: Mia Ostrov\n\tAge: -1\n\tHeight: 0\n\tWeight: 2147483647\n");
+    EXPECT_EQ(out,
+              person_records_texts::record("Mia Ostrov", -1, 0, 2147483647));
     EXPECT_EQ(err, "");
 }

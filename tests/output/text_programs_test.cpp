@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "output_texts.h"
 #include "run_program.h"
 
+using person_records_texts::record;
 using vesk_test::build_path;
 using vesk_test::ProgramResult;
 using vesk_test::run_program;
+using vowel_scan_texts::not_a_vowel;
+using vowel_scan_texts::vowel;
 
 TEST(PersonRecords, PrintsBothRecordsBeforeAndAfterTheChanges)
 {
@@ -19,11 +23,10 @@ TEST(PersonRecords, PrintsBothRecordsBeforeAndAfterTheChanges)
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out,
-              "Name: Ned Lorn\n\tAge: 32\n\tHeight: 64\n\tWeight: 140\n"
-              "Name: Hugo Marten\n\tAge: 20\n\tHeight: 72\n\tWeight: 180\n"
-              "Name: Ned Lorn\n\tAge: 52\n\tHeight: 62\n\tWeight: 180\n"
-              "Name: Hugo Marten\n\tAge: 40\n\tHeight: 72\n\tWeight: 200\n");
+    EXPECT_EQ(result.out, record("Ned Lorn", 32, 64, 140) +
+                              record("Hugo Marten", 20, 72, 180) +
+                              record("Ned Lorn", 52, 62, 180) +
+                              record("Hugo Marten", 40, 72, 200));
 }
 
 TEST(Greetings, PrintsTheGreetingText)
@@ -67,23 +70,25 @@ INSTANTIATE_TEST_SUITE_P(
     Words, VowelScan,
     ::testing::Values(
         // Y at 0 and y at 2 are both skipped; only the a is reported.
-        VowelCase{"Yay", "Yay", "1: 'A'\n"},
+        VowelCase{"Yay", "Yay", vowel(1, "A")},
         VowelCase{"YAtIndexThreeAndLater", "dryly",
-                  "0: d is not a vowel\n1: r is not a vowel\n"
-                  "3: l is not a vowel\n4: 'Y'\n"},
-        VowelCase{
-            "BothCases", "AaEeIiOoUuYy",
-            "0: 'A'\n1: 'A'\n2: 'E'\n3: 'E'\n4: 'I'\n5: 'I'\n6: 'O'\n7: 'O'\n"
-            "8: 'U'\n9: 'U'\n10: 'Y'\n11: 'Y'\n"},
+                  not_a_vowel(0, "d") + not_a_vowel(1, "r") +
+                      not_a_vowel(3, "l") + vowel(4, "Y")},
+        VowelCase{"BothCases", "AaEeIiOoUuYy",
+                  vowel(0, "A") + vowel(1, "A") + vowel(2, "E") +
+                      vowel(3, "E") + vowel(4, "I") + vowel(5, "I") +
+                      vowel(6, "O") + vowel(7, "O") + vowel(8, "U") +
+                      vowel(9, "U") + vowel(10, "Y") + vowel(11, "Y")},
         VowelCase{"Empty", "", ""},
         VowelCase{"Space", "a b",
-                  "0: 'A'\n1:   is not a vowel\n2: b is not a vowel\n"},
-        VowelCase{
-            "DigitsAndPunctuation", "7%!",
-            "0: 7 is not a vowel\n1: % is not a vowel\n2: ! is not a vowel\n"},
+                  vowel(0, "A") + not_a_vowel(1, " ") + not_a_vowel(2, "b")},
+        VowelCase{"DigitsAndPunctuation", "7%!",
+                  not_a_vowel(0, "7") + not_a_vowel(1, "%") +
+                      not_a_vowel(2, "!")},
         // U+00E9 is two bytes in UTF-8: one line for each, the raw byte shown.
         VowelCase{"MultiByte", "\xC3\xA9o",
-                  "0: \xC3 is not a vowel\n1: \xA9 is not a vowel\n2: 'O'\n"}),
+                  not_a_vowel(0, "\xC3") + not_a_vowel(1, "\xA9") +
+                      vowel(2, "O")}),
     [](const ::testing::TestParamInfo<VowelCase> &info) {
         return std::string(info.param.what);
     });
@@ -95,7 +100,7 @@ TEST(VowelScanUsage, NeedsExactlyOneArgument)
         ProgramResult result = run_program(build_path("vowel_scan"), args);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.status, 1) << args.size() << " arguments";
-        EXPECT_EQ(result.out, "ERROR: You need one argument.\n")
+        EXPECT_EQ(result.out, std::string(vowel_scan_texts::kUsage) + "\n")
             << args.size() << " arguments";
         EXPECT_EQ(result.err, "") << args.size() << " arguments";
     }

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "plugin_texts.h"
 #include "run_program.h"
 
 using namespace vesk_test;
@@ -74,9 +75,33 @@ struct ProjectDir {
     }
 };
 
+namespace pc = plugin_check_texts;
+
 std::string running_lines()
 {
-    return "----\nRUNNING: ./build/plugin_check\n";
+    return std::string(pc::kBanner) + "\n" +
+           filled(pc::kRunning, {"./build/plugin_check"}) + "\n";
+}
+
+// The verdict and count line of a run of the single suite case.
+std::string verdict_lines(const char *failure)
+{
+    return (failure ? filled(pc::kFailed, {failure})
+                    : std::string(pc::kPassed)) +
+           "\n" + filled(pc::kCountLine, {"1"}) + "\n";
+}
+
+// The plug-in's lines for the steps that ran: print_a_message with its
+// data, then uppercase and lowercase with theirs.
+std::string step_lines(int steps)
+{
+    const std::string lines[] = {
+        filled(textfx_texts::kPrintMessage, {pc::kPrintData}) + "\n",
+        "HELLO, TESRIN\n", "hello, tesrin\n"};
+    std::string text;
+    for (int i = 0; i < steps; i++)
+        text += lines[i];
+    return text;
 }
 
 } // namespace
@@ -88,11 +113,8 @@ TEST(PluginCheck, RunFromRootPrintsTheSevenLines)
     ProgramResult result = root.run();
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
                                << result.err;
-    EXPECT_EQ(result.out, running_lines() + "A STRING: Hello, Tesrin\n"
-                                            "HELLO, TESRIN\n"
-                                            "hello, tesrin\n"
-                                            "ALL TESTS PASSED\n"
-                                            "Tests  run: 1\n");
+    EXPECT_EQ(result.out,
+              running_lines() + step_lines(3) + verdict_lines(nullptr));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }
@@ -111,32 +133,29 @@ struct FailureCase {
 TEST(PluginCheck, FailureTable)
 {
     const std::string fixtures = PLUGIN_FIXTURE_DIR;
-    const std::string open_failed = error_report_pattern(
-        kReport, "None", "Failed to open the library to test.");
+    const std::string open_failed =
+        error_report_pattern(kReport, "None", pc::kOpenFailed);
     const std::vector<FailureCase> cases = {
-        {"no plug-in", "", "",
-         "FAILED: Failed to open the library to test.\nTests  run: 1\n",
-         open_failed},
+        {"no plug-in", "", "", verdict_lines(pc::kOpenFailed), open_failed},
         // Writing the banner to the closed stream leaves EBADF; the report
         // shows the errno of the open, not that one.
         {"no plug-in, standard output closed", "", "", "", open_failed, true},
         {"not a shared object", "", "just text\n",
-         "FAILED: Failed to open the library to test.\nTests  run: 1\n",
-         open_failed},
+         verdict_lines(pc::kOpenFailed), open_failed},
         {"fail_on_purpose returns 0",
          fixtures + "/fixture_fail_returns_zero.so", "",
-         "A STRING: Hello, Tesrin\nHELLO, TESRIN\nhello, tesrin\n"
-         "FAILED: fail_on_purpose should fail.\nTests  run: 1\n",
-         any_errno_report("Function fail_on_purpose return 0 for data: Hello") +
-             error_report_pattern(kReport, "None",
-                                  "fail_on_purpose should fail.")},
+         step_lines(3) + verdict_lines(pc::kFailShouldFail),
+         any_errno_report(regex_escape(filled(
+             pc::kWrongStatus, {"fail_on_purpose", "0", pc::kFailData}))) +
+             error_report_pattern(kReport, "None", pc::kFailShouldFail)},
         {"no lowercase", fixtures + "/fixture_without_lowercase.so", "",
-         "A STRING: Hello, Tesrin\nHELLO, TESRIN\nFAILED: lowercase "
-         "failed.\nTests  run: 1\n",
-         any_errno_report("Did not find lowercase function in the library "
-                          "build/libtextfx\\.so: "
-                          "[^\n]*undefined symbol: lowercase") +
-             error_report_pattern(kReport, "None", "lowercase failed.")},
+         step_lines(2) + verdict_lines(pc::kLowercaseFailed),
+         // The last conversion is the loader's message.
+         any_errno_report(
+             regex_escape(filled(pc::kNotFound,
+                                 {"lowercase", "build/libtextfx.so", ""})) +
+             "[^\n]*undefined symbol: lowercase") +
+             error_report_pattern(kReport, "None", pc::kLowercaseFailed)},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,8 +273,8 @@ TEST(PluginCheck, RefusesWhatIsNotAWholeObjectForThisMachine)
             {"the plug-in cut to " + std::to_string(size) + " bytes",
              file(plugin.substr(0, size))});
     }
-    const std::string open_failed = error_report_pattern(
-        kReport, "None", "Failed to open the library to test.");
+    const std::string open_failed =
+        error_report_pattern(kReport, "None", pc::kOpenFailed);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ProjectDir root;
@@ -263,9 +282,7 @@ TEST(PluginCheck, RefusesWhatIsNotAWholeObjectForThisMachine)
         ProgramResult result = root.run();
         ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
                                    << result.err;
-        EXPECT_EQ(result.out, running_lines() +
-                                  "FAILED: Failed to open the library to "
-                                  "test.\nTests  run: 1\n");
+        EXPECT_EQ(result.out, running_lines() + verdict_lines(pc::kOpenFailed));
         EXPECT_TRUE(std::regex_match(result.err, std::regex(open_failed)))
             << result.err;
         EXPECT_EQ(result.status, 1);
@@ -378,12 +395,14 @@ TEST_F(TextfxFunctions, PrintAMessageIgnoresTheLength)
         SCOPED_TRACE("length " + std::to_string(length));
         int rc = -7;
         EXPECT_EQ(call(print, "Hello, Tesrin", length, rc),
-                  "A STRING: Hello, Tesrin\n");
+                  filled(textfx_texts::kPrintMessage, {"Hello, Tesrin"}) +
+                      "\n");
         EXPECT_EQ(rc, 0);
     }
     // The text is an argument, never a format.
     int rc = -7;
-    EXPECT_EQ(call(print, "100% %s %d", 10, rc), "A STRING: 100% %s %d\n");
+    EXPECT_EQ(call(print, "100% %s %d", 10, rc),
+              filled(textfx_texts::kPrintMessage, {"100% %s %d"}) + "\n");
     EXPECT_EQ(rc, 0);
 }
 

@@ -15,6 +15,7 @@
 
 #include "capture.h"
 #include "sorting_support.h"
+#include "sorting_texts.h"
 
 using namespace sorting_test;
 using vesk_test::capture_output;
@@ -78,7 +79,7 @@ TEST(SortInsertRefusal, SizeAtMostOneInsertsNothing)
         char *value = list.make("b");
         auto [out, err] = capture_output(
             [&] { List_insert_sorted(list.get(), value, n, compare_strings); });
-        EXPECT_EQ(out, "List_insert_sorted: string is too small!\n")
+        EXPECT_EQ(out, std::string(list_sorting_texts::kInsertTooSmall) + "\n")
             << "n = " << n;
         EXPECT_EQ(err, "");
         EXPECT_EQ(strings(list.get()), (Strings{"a", "c"}));
@@ -90,13 +91,13 @@ TEST(SortInsertRefusal, NullListWritesItsLineThenTheSizeTest)
     char value[] = "b";
     auto [out, err] = capture_output(
         [&] { List_insert_sorted(nullptr, value, 5, compare_strings); });
-    EXPECT_EQ(out, "List_insert_sorted: list is NULL!\n");
+    EXPECT_EQ(out, std::string(list_sorting_texts::kInsertNullList) + "\n");
     EXPECT_EQ(err, "");
 
     std::tie(out, err) = capture_output(
         [&] { List_insert_sorted(nullptr, value, 1, compare_strings); });
-    EXPECT_EQ(out, "List_insert_sorted: list is NULL!\nList_insert_sorted: "
-                   "string is too small!\n");
+    EXPECT_EQ(out, std::string(list_sorting_texts::kInsertNullList) + "\n" +
+                       list_sorting_texts::kInsertTooSmall + "\n");
     EXPECT_EQ(err, "");
 }
 
@@ -231,8 +232,10 @@ TEST_F(SortExample, SplitDealsRunsAndMergeMergesHeads)
 
 TEST_F(SortExample, SplitRefusesNullAndFilledLists)
 {
-    const std::string null_line = "error! list or list1 or list2 is NULL\n";
-    const std::string filled_line = "error! list1 or list2 is not empty\n";
+    const std::string null_line =
+        std::string(list_sorting_texts::kNullArgument) + "\n";
+    const std::string filled_line =
+        std::string(list_sorting_texts::kWorkListFilled) + "\n";
     TestList filled{"x"};
     struct Refusal {
         List *list, *list1, *list2;
@@ -298,7 +301,7 @@ TEST(SortMerge, RefusesNullArguments)
                             std::get<2>(args), compare_strings),
                       -1);
         });
-        EXPECT_EQ(out, "error! list or list1 or list2 is NULL\n");
+        EXPECT_EQ(out, std::string(list_sorting_texts::kNullArgument) + "\n");
         EXPECT_EQ(err, "");
         EXPECT_EQ(list->count, 0);
         EXPECT_EQ(strings(list1.get()), Strings{"a"});
@@ -350,7 +353,8 @@ TEST_P(SortMergeCases, AppendsBothListsAndEmptiesThem)
     EXPECT_EQ(popped, m.merged);
 }
 
-const std::string not_empty = "error! list is not empty\n";
+const std::string not_empty =
+    std::string(list_sorting_texts::kTargetFilled) + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Sort, SortMergeCases,
@@ -473,8 +477,8 @@ TEST(SortNatural, NullListEndsAfterTheRefusalLines)
     auto [out, err] = capture_output(
         [&] { result = List_merge_sort(nullptr, compare_strings); });
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(out, "error! list or list1 or list2 is NULL\nerror! list or "
-                   "list1 or list2 is NULL\n");
+    EXPECT_EQ(out, std::string(list_sorting_texts::kNullArgument) + "\n" +
+                       list_sorting_texts::kNullArgument + "\n");
     EXPECT_EQ(err, "");
 }
 
@@ -506,13 +510,13 @@ TEST(SortMerge2, ReportsNullAndEmptyLists)
     Aux aux[2];
     auto [out, err] = capture_output(
         [&] { merge2(nullptr, aux, 2, 6, 0, 0, 1, compare_strings); });
-    EXPECT_EQ(out, "merge2 error: a is NULL!\n");
+    EXPECT_EQ(out, std::string(list_sorting_texts::kMerge2NullList) + "\n");
     EXPECT_EQ(err, "");
 
     TestList empty;
     std::tie(out, err) = capture_output(
         [&] { merge2(empty.get(), aux, 2, 6, 0, 0, 1, compare_strings); });
-    EXPECT_EQ(out, "merge2: length of a is zero, return\n");
+    EXPECT_EQ(out, std::string(list_sorting_texts::kMerge2EmptyList) + "\n");
     EXPECT_EQ(err, "");
 }
 
@@ -568,9 +572,17 @@ TEST(SortMerge2, RefusesWhatDoesNotFitAndChangesNothing)
          0,
          0,
          2,
-         "merge2 error: a value is longer than 5 characters!\n"},
-        {{"b", "a", nullptr}, 0, 0, 2, "merge2 error: a value is NULL!\n"},
-        {{"b", "a"}, -1, 0, 1, "merge2 error: lo is negative!\n"},
+         std::string(list_sorting_texts::kMerge2TooLong) + "\n"},
+        {{"b", "a", nullptr},
+         0,
+         0,
+         2,
+         std::string(list_sorting_texts::kMerge2NullValue) + "\n"},
+        {{"b", "a"},
+         -1,
+         0,
+         1,
+         std::string(list_sorting_texts::kMerge2NegativeLo) + "\n"},
     };
     for (const Refusal &r : refusals) {
         TestList list;
@@ -635,10 +647,9 @@ TEST(SortBottomUp, RefusesValuesThatDoNotFitASlot)
     };
     const Refusal refusals[] = {
         {{"b", "a", "sixsix", "c"},
-         "List_merge_sort2: a value is longer than 5 characters, list not "
-         "sorted.\n"},
+         std::string(list_sorting_texts::kSort2TooLong) + "\n"},
         {{"b", "a", nullptr},
-         "List_merge_sort2: a value is NULL, list not sorted.\n"},
+         std::string(list_sorting_texts::kSort2NullValue) + "\n"},
     };
     for (const Refusal &r : refusals) {
         TestList list;

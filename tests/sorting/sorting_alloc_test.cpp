@@ -12,6 +12,7 @@
 #include "alloc_sweep.h"
 #include "capture.h"
 #include "sorting_support.h"
+#include "sorting_texts.h"
 
 using namespace sorting_test;
 using Strings = std::vector<std::string>;
@@ -53,12 +54,13 @@ TEST(SortAllocations, MergeSortWithoutAWorkListLeavesTheListWhole)
         [&](const RefusedRun &run) {
             if (!run.refused)
                 return;
-            EXPECT_EQ(run.out, "error! list or list1 or list2 is NULL\nerror! "
-                               "list or list1 or list2 is NULL\n");
+            EXPECT_EQ(run.out, std::string(list_sorting_texts::kNullArgument) +
+                                   "\n" + list_sorting_texts::kNullArgument +
+                                   "\n");
             EXPECT_TRUE(std::regex_match(
                 run.err, std::regex(vesk_test::error_report_pattern(
                              "src/vesk/list.cpp", "Cannot allocate memory",
-                             "list is NULL!"))))
+                             list_sorting_texts::kNullWorkList))))
                 << run.err;
             EXPECT_EQ(strings(list.get()), before)
                 << "allocation " << run.k << " failed";
@@ -80,7 +82,7 @@ TEST(SortAllocations, MergeSort2AllocatesOneArrayAndSurvivesItsLoss)
     EXPECT_TRUE(std::regex_match(
         run.err, std::regex(vesk_test::error_report_pattern(
                      "src/vesk/list_sorting.cpp", "Cannot allocate memory",
-                     "Out of memory."))))
+                     list_sorting_texts::kOutOfMemory))))
         << run.err;
     EXPECT_EQ(run.errno_after, 0);
     EXPECT_EQ(strings(list.get()), before);

@@ -11,6 +11,7 @@
 
 #include "capture.h"
 #include "run_program.h"
+#include "techniques_texts.h"
 
 // The program's source unit, compiled into this test with its main renamed
 // so that GoogleTest's stays the entry point.  The source keeps its assert
@@ -31,8 +32,10 @@ TEST(BoundedCopyProgram, WritesTwoDebugReportsAndExitsZero)
     EXPECT_TRUE(std::regex_match(
         result.err,
         std::regex(debug_report_pattern(
-                       file, "Copying '0123456789':11 to '0123456':8") +
-                   debug_report_pattern(file, "Result is: '0123456':8"))))
+                       file, filled(safercopy_texts::kCopying,
+                                    {"0123456789", "11", "0123456", "8"})) +
+                   debug_report_pattern(file, filled(safercopy_texts::kResult,
+                                                     {"0123456", "8"})))))
         << result.err;
 }
 
@@ -96,8 +99,8 @@ TEST(BoundedCopy, CopyStopsAfterTheTerminator)
 TEST(BoundedCopyDeathTest, NullPointerFailsTheAssertion)
 {
     char buffer[8] = "";
-    const char *message = "Assertion `from != NULL && to != NULL && \"from and "
-                          "to can't be NULL\"' failed";
+    const std::string message =
+        "Assertion `" + std::string(safercopy_texts::kAssertion) + "' failed";
     EXPECT_DEATH(safercopy(1, nullptr, 8, buffer), message);
     EXPECT_DEATH(safercopy(1, "x", 8, nullptr), message);
     EXPECT_DEATH(safercopy(-1, nullptr, 0, nullptr), message);

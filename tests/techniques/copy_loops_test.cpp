@@ -10,6 +10,7 @@
 
 #include "capture.h"
 #include "run_program.h"
+#include "techniques_texts.h"
 
 // The program's source unit, compiled into this test with its main renamed
 // so that GoogleTest's stays the entry point.
@@ -122,9 +123,9 @@ TEST(CopyLoopsValidCopy, ReportsFirstMismatchOnly)
         std::string message;
     };
     const Case cases[] = {
-        {"xxxxxyxy", "[5] y != x"},
-        {"yxxxxxxx", "[0] y != x"},
-        {"xxxxxxxz", "[7] z != x"},
+        {"xxxxxyxy", filled(copy_loops_texts::kMismatch, {"5", "y", "x"})},
+        {"yxxxxxxx", filled(copy_loops_texts::kMismatch, {"0", "y", "x"})},
+        {"xxxxxxxz", filled(copy_loops_texts::kMismatch, {"7", "z", "x"})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.data);

@@ -16,6 +16,7 @@
 
 #include "capture.h"
 #include "run_program.h"
+#include "techniques_texts.h"
 
 // The program's source unit, compiled into this test with its main renamed
 // so that GoogleTest's stays the entry point.
@@ -27,7 +28,7 @@ using namespace vesk_test;
 
 namespace {
 
-const char kRefusal[] = "Cannot sort: no comparator given.\n";
+const std::string kRefusal = std::string(fnsort_texts::kNoComparator) + "\n";
 
 // 25 entries of "%2x:", as the dump line prints them.
 const std::regex kDumpLine("(([0-9a-f]{2}| [0-9a-f]):){25}");
@@ -246,7 +247,7 @@ TEST(FnsortTestSortDeathTest, RefusesMissingComparator)
             errno = ENOTTY;
             test_sort(bubble_sort, numbers, 2, NULL);
         },
-        testing::ExitedWithCode(1), "^Cannot sort: no comparator given\\.\n$");
+        testing::ExitedWithCode(1), "^" + regex_escape(kRefusal) + "$");
 }
 
 // With errno 0 die writes nothing at all; with errno set, perror's line.
@@ -264,7 +265,8 @@ TEST(FnsortDieDeathTest, SilentOrWithTheSystemError)
             die("Memory error.");
         },
         testing::ExitedWithCode(1),
-        std::string("^Memory error\\.: ") + strerror(ENOMEM) + "\n$");
+        "^" + regex_escape(fnsort_texts::kMemoryError) + ": " +
+            strerror(ENOMEM) + "\n$");
 }
 
 // The whole program: both runs print the same numbers and the same dump,
@@ -319,8 +321,8 @@ TEST(FnsortProgram, MessageComesAfterTheOutput)
     const std::string normal = build_path("fnsort");
     const std::string failalloc =
         std::string(VESK_TEST_DIR) + "/fnsort_failalloc";
-    const std::string memory_error =
-        std::string("Memory error.: ") + strerror(ENOMEM) + "\n";
+    const std::string memory_error = std::string(fnsort_texts::kMemoryError) +
+                                     ": " + strerror(ENOMEM) + "\n";
     struct Case {
         std::string program, redirect, fail_alloc;
         int lines_before; // result lines printed before the message
@@ -386,8 +388,8 @@ TEST(FnsortProgram, ManyArguments)
 // The report names the system error; what was printed before stays.
 TEST(FnsortProgram, AllocationFailureDiesWithMemoryError)
 {
-    const std::string report =
-        std::string("Memory error.: ") + strerror(ENOMEM) + "\n";
+    const std::string report = std::string(fnsort_texts::kMemoryError) + ": " +
+                               strerror(ENOMEM) + "\n";
     const std::string path = std::string(VESK_TEST_DIR) + "/fnsort_failalloc";
     ProgramResult full = run_program(path, {"4", "3", "1"});
     ASSERT_EQ(full.err, kRefusal) << "the shim must be disarmed by default";
