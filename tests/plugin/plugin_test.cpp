@@ -328,14 +328,12 @@ TEST(PluginCheck, FileCheckTable)
                          ASSERT_LT(load.p_memsz, load.p_filesz);
                      }))},
         {"a dynamic segment outside every loadable one",
-         file(edited(plugin, dynamic,
-                     [](Elf64_Phdr &dyn) {
-                         dyn.p_vaddr = dyn.p_paddr = 0x100000;
-                     }))},
+         file(edited(
+             plugin, dynamic,
+             [](Elf64_Phdr &dyn) { dyn.p_vaddr = dyn.p_paddr = 0x100000; }))},
         {"a dynamic segment running past its loadable one",
-         file(edited(plugin, dynamic, [](Elf64_Phdr &dyn) {
-             dyn.p_memsz = 0x10000;
-         }))},
+         file(edited(plugin, dynamic,
+                     [](Elf64_Phdr &dyn) { dyn.p_memsz = 0x10000; }))},
     };
     // Inside the ELF header, inside the first pages, one byte short.
     for (size_t size :

@@ -182,8 +182,8 @@ enum MergesortOutcome {
     // The working copy is as large as the slots: larger than everything
     // the allocator holds free, it needs new address space.
     const struct mallinfo2 heap = mallinfo2();
-    const size_t count = std::max<size_t>(size_t{4} << 20,
-                                          2 * heap.fordblks / sizeof(void *));
+    const size_t count =
+        std::max<size_t>(size_t{4} << 20, 2 * heap.fordblks / sizeof(void *));
     DArray *array = DArray_create(0, count + 1);
     if (array == nullptr)
         _exit(kNoSetup);
@@ -214,8 +214,8 @@ enum MergesortOutcome {
 
     if (setrlimit(RLIMIT_AS, &saved) != 0)
         _exit(kNoSetup);
-    if (DArray_mergesort(array, cmp_items) != 0 ||
-        array->contents[0] != &low || array->contents[count - 1] != &high)
+    if (DArray_mergesort(array, cmp_items) != 0 || array->contents[0] != &low ||
+        array->contents[count - 1] != &high)
         _exit(kFailedWithoutLimit);
     _exit(kFailureHandedOn);
 }

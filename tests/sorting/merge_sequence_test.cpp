@@ -316,30 +316,27 @@ INSTANTIATE_TEST_SUITE_P(
     Sort, AliasedLists,
     ::testing::Values(
         AliasCase{"SplitOntoOneList", false, 0, 1, 1, {12, 0, 0}, 0, ""},
-        AliasCase{"SplitOntoOneListStopsAtANull",
-                  false, 0, 1, 1, {12, 0, 0}, 0, "", 7},
+        AliasCase{"SplitStopsAtANull", false, 0, 1, 1, {12, 0, 0}, 0, "", 7},
         AliasCase{"SplitEmptyOntoOneList", false, 0, 1, 1, {0, 0, 0}, 0, ""},
-        AliasCase{"SplitEmptyListIntoItself", false, 0, 0, 0, {0, 0, 0}, 0,
-                  ""},
-        AliasCase{"SplitListAsItsList1", false, 0, 0, 1, {5, 0, 0}, -1,
-                  kFilled},
-        AliasCase{"SplitListAsItsList2", false, 0, 1, 0, {5, 0, 0}, -1,
-                  kFilled},
-        AliasCase{"SplitListIntoItself", false, 0, 0, 0, {5, 0, 0}, -1,
-                  kFilled},
+        AliasCase{"SplitEmptyListIntoItself", false, 0, 0, 0, {0, 0, 0}, 0, ""},
+        AliasCase{
+            "SplitListAsItsList1", false, 0, 0, 1, {5, 0, 0}, -1, kFilled},
+        AliasCase{
+            "SplitListAsItsList2", false, 0, 1, 0, {5, 0, 0}, -1, kFilled},
+        AliasCase{
+            "SplitListIntoItself", false, 0, 0, 0, {5, 0, 0}, -1, kFilled},
         AliasCase{"MergeOneListTwice", true, 0, 1, 1, {0, 12, 0}, 1, ""},
-        AliasCase{"MergeOneListTwiceOntoAFilledList",
-                  true, 0, 1, 1, {3, 12, 0}, 1, kNotEmpty},
-        AliasCase{"MergeOneEmptyListTwice", true, 0, 1, 1, {3, 0, 0}, 0,
-                  kNotEmpty},
+        AliasCase{
+            "MergeTwiceOntoFilled", true, 0, 1, 1, {3, 12, 0}, 1, kNotEmpty},
+        AliasCase{
+            "MergeOneEmptyListTwice", true, 0, 1, 1, {3, 0, 0}, 0, kNotEmpty},
         AliasCase{"MergeEmptyListAsList1", true, 0, 0, 1, {0, 0, 5}, 0, ""},
         AliasCase{"MergeEmptyListAsList2", true, 0, 1, 0, {0, 5, 0}, 0, ""},
-        AliasCase{"MergeEmptyListIntoItself", true, 0, 0, 0, {0, 0, 0}, 0,
-                  ""},
+        AliasCase{"MergeEmptyListIntoItself", true, 0, 0, 0, {0, 0, 0}, 0, ""},
         AliasCase{"MergeListAsList1", true, 0, 0, 1, {4, 0, 5}, -1, kItself},
         AliasCase{"MergeListAsList2", true, 0, 1, 0, {4, 5, 0}, -1, kItself},
-        AliasCase{"MergeListIntoItself", true, 0, 0, 0, {4, 0, 0}, -1,
-                  kItself}),
+        AliasCase{
+            "MergeListIntoItself", true, 0, 0, 0, {4, 0, 0}, -1, kItself}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
