@@ -14,22 +14,19 @@
  * The library is closed only after every function step passed; a failed
  * step ends the program with it still open.
  *
- * Before dlopen sees the path, the program makes sure it names a complete
- * ELF object for this machine (plugin_file_usable): the loader trusts the
- * file's headers, and a plug-in cut short by an interrupted build would
- * otherwise kill the process with SIGBUS, a FIFO would block it forever.
+ * Before dlopen sees the path, plugin_file_usable (plugin_file_check.h)
+ * makes sure the file is one the loader can map without crashing the
+ * process: the loader trusts the file's headers, and a plug-in cut short by
+ * an interrupted build would otherwise kill it with SIGBUS, a FIFO would
+ * block it for ever.  A refused file is reported as a missing one.
  */
 #include <dlfcn.h>
-#include <elf.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <stdint.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #define MINUNIT_PLUGIN_FORM
 #include "minunit.h"
+#include "plugin_file_check.h"
 
 /* The shape of every plug-in function: a text and its length in, a status
  * out. */
@@ -72,79 +69,6 @@ static int check_function(const char *func_to_run, const char *data,
 
 error:
     return 1;
-}
-
-/*
- * True when every segment that the ELF header of the open file fd
- * describes lies inside its size bytes, the program header table too, and
- * one of them is loadable.
- */
-static int segments_inside(int fd, const Elf64_Ehdr *header, uint64_t size)
-{
-    Elf64_Phdr segment;
-    int loadable = 0;
-
-    if (header->e_phoff > size ||
-        (uint64_t)header->e_phnum * sizeof segment > size - header->e_phoff) {
-        return 0;
-    }
-    for (int i = 0; i < header->e_phnum; i++) {
-        off_t at = (off_t)(header->e_phoff + (uint64_t)i * sizeof segment);
-        if (pread(fd, &segment, sizeof segment, at) !=
-                (ssize_t)sizeof segment ||
-            segment.p_offset > size ||
-            segment.p_filesz > size - segment.p_offset) {
-            return 0;
-        }
-        if (segment.p_type == PT_LOAD) {
-            loadable = 1;
-        }
-    }
-    return loadable;
-}
-
-/*
- * Returns 1 when path names what dlopen can load without harm: a regular
- * file holding a 64-bit little-endian ELF object for x86-64 whose segments
- * all lie inside the file; 0 for anything else (missing, a directory, a
- * FIFO or device, an empty or cut-short file, another machine's object).
- * The loader maps segments as the headers describe them, and a page mapped
- * past the end of the file faults with SIGBUS when touched; opening a FIFO
- * for reading would wait for a writer, so the path is opened without
- * blocking.  The file could still change before dlopen opens it again;
- * this guards against broken files, not against a race.  errno is left as
- * it was, so a refused file is reported exactly like a missing one.
- */
-static int plugin_file_usable(const char *path)
-{
-    int saved_errno = errno;
-    int fd = -1;
-    struct stat st;
-    Elf64_Ehdr header;
-
-    fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        goto error;
-    }
-    if (pread(fd, &header, sizeof header, 0) != (ssize_t)sizeof header ||
-        memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        header.e_ident[EI_DATA] != ELFDATA2LSB ||
-        header.e_machine != EM_X86_64 ||
-        header.e_phentsize != sizeof(Elf64_Phdr) ||
-        !segments_inside(fd, &header, (uint64_t)st.st_size)) {
-        goto error;
-    }
-    close(fd);
-    errno = saved_errno;
-    return 1;
-
-error:
-    if (fd >= 0) {
-        close(fd);
-    }
-    errno = saved_errno;
-    return 0;
 }
 
 /* Opens the plug-in, runs its four functions in order and closes it.  The

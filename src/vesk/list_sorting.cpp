@@ -119,6 +119,8 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
     int count1 = 0;
     int count2 = 0;
     int flag = 1; /* true: the current run goes to list1, false: list2 */
+    /* One list passed as list1 and list2 takes every run, in order. */
+    int alternate = list1 != list2;
 
     if (list == NULL || list1 == NULL || list2 == NULL) {
         puts("error! list or list1 or list2 is NULL");
@@ -158,7 +160,9 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
             if (last) {
                 break;
             }
-            flag = !flag;
+            if (alternate) {
+                flag = !flag;
+            }
             run = next;
             run_count = 0;
         }
@@ -168,7 +172,9 @@ int Split(List *list, List *list1, List *list2, List_compare cmp)
     }
 
     chain_close(list1, head1, tail1, count1);
-    chain_close(list2, head2, tail2, count2);
+    if (alternate) {
+        chain_close(list2, head2, tail2, count2);
+    }
     list->first = next;
     if (next) {
         next->prev = NULL;
@@ -193,8 +199,24 @@ int Merge(List *list, List *list1, List *list2, List_compare cmp)
         puts("error! list or list1 or list2 is NULL");
         return -1;
     }
+    /* Merging a list into itself would move its head to its own end for
+     * ever, or link a chain into a cycle. */
+    if ((list == list1 && list1->count != 0) ||
+        (list == list2 && list2->count != 0)) {
+        puts("error! list is list1 or list2");
+        return -1;
+    }
     if (list->count != 0) {
         puts("error! list is not empty");
+    }
+    if (list1 == list2) {
+        /* Both heads are the same node: whichever wins, that node moves,
+         * until the one list is empty. */
+        if (list1->count == 0) {
+            return 0;
+        }
+        List_splice_last(list, list1);
+        return 1;
     }
     if (list1->count == 0 || list2->count == 0) {
         /* No comparison: the non-empty one, if any, follows as it is. */

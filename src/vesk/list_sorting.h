@@ -67,7 +67,8 @@ int List_bubble_sort(List *list, List_compare cmp);
  * list alternately to list1 (runs 1, 3, 5, ...) and list2 (runs 2, 4, ...),
  * each in its order in list; a pair that compares equal continues a run.
  * The nodes move with their values, so nothing is allocated and nothing can
- * fail half-way.  Returns 0, list left empty.  Values must not be null: a
+ * fail half-way.  Returns 0, list left empty.  The same list given as
+ * list1 and list2 takes every value, in order.  Values must not be null: a
  * null value ends the dealing, and it and every value after it stay in list.
  * Refused with -1, nothing moved: a null argument ("error! list or list1 or
  * list2 is NULL"), a non-empty list1 or list2 ("error! list1 or list2 is not
@@ -84,7 +85,10 @@ int Split(List *list, List *list1, List *list2, List_compare cmp);
  * writes the line "error! list is not empty" and the merged values follow
  * those already there.  Returns 1 when a comparison was made, 0 when list1
  * or list2 was empty from the start, -1 after the line "error! list or list1
- * or list2 is NULL" when an argument is null (nothing moved).
+ * or list2 is NULL" when an argument is null (nothing moved).  The same list
+ * given as list1 and list2 moves onto list whole, in order (1 when it held
+ * values).  list itself as a non-empty list1 or list2 is refused with -1
+ * after the line "error! list is list1 or list2", nothing moved.
  */
 int Merge(List *list, List *list1, List *list2, List_compare cmp);
 

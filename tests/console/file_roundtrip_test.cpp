@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,29 @@ TEST(FileRoundtrip, ExistingFileIsOverwrittenAndRemoved)
     EXPECT_EQ(r.out, normal_output());
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(is_empty_dir(dir.path()));
+}
+
+// A symbolic link at ./hello.txt is followed, as mode "w+" does: the file it
+// names is overwritten with the first phase's text, and only the link is
+// removed.
+TEST(FileRoundtrip, LinkAtTheNameHasItsTargetOverwritten)
+{
+    TempDir dir;
+    const std::string target = dir.path() + "/target.txt";
+    {
+        std::ofstream out(target, std::ios::binary);
+        out << "a file the link points at\n";
+    }
+    fs::create_symlink("target.txt", dir.path() + "/hello.txt");
+    auto r = run_program(build_path("file_roundtrip"), {}, "", dir.path());
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::is_symlink(dir.path() + "/hello.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() + "/hello.txt"));
+    std::ifstream in(target, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Hello, world!\n");
 }
 
 TEST(FileRoundtrip, UncreatableFileWritesNothingToStandardOutput)

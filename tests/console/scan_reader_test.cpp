@@ -4,6 +4,7 @@
 // a byte string.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -232,6 +233,32 @@ TEST(ReadScan, EndOfInputAfterAnyStepFails)
         });
         EXPECT_EQ(rc, -1);
         EXPECT_TRUE(is_report_stack(err, SOURCE, plain({kInputError}))) << err;
+    }
+}
+
+// A read error after a step fails the call just as the end of input does,
+// with the system's error text: standard input here is a directory, whose
+// reads fail with EISDIR.
+TEST(ReadScan, ReadErrorAfterAStepFails)
+{
+    for (const char *fmt : {"%c", "x"}) {
+        SCOPED_TRACE(fmt);
+        FILE *directory = std::fopen("/", "r");
+        ASSERT_NE(directory, nullptr);
+        char value = ' ';
+        int rc = 0;
+        FILE *saved = stdin;
+        auto [out, err] = capture_output([&] {
+            stdin = directory;
+            rc = std::strchr(fmt, '%') != nullptr ? read_scan(fmt, &value)
+                                                  : read_scan(fmt);
+            stdin = saved;
+        });
+        std::fclose(directory);
+        EXPECT_EQ(rc, -1);
+        EXPECT_TRUE(is_report_stack(err, SOURCE,
+                                    {{"Input error.", std::strerror(EISDIR)}}))
+            << err;
     }
 }
 

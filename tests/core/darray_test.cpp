@@ -389,24 +389,32 @@ TEST(CoreDArray, RemoveTakesThePointerAndKeepsEnd)
     EXPECT_EQ(DArray_remove(array.get(), 0), nullptr);
 }
 
+// Called through a volatile pointer, so the compiler cannot drop the
+// allocation of a block that is only written and freed.
+static void *(*volatile allocate_block)(size_t) = malloc;
+
+// Each element comes from a block just freed with every byte set: the
+// allocator hands such a block back at once, so only a zero-filling
+// allocation gives zeros.
 TEST(CoreDArray, NewMakesAZeroedElementThatIsNotStored)
 {
-    Owned<DArray> array = make_array(4, 10);
-    ASSERT_TRUE(array);
-    unsigned char *el = static_cast<unsigned char *>(DArray_new(array.get()));
-    ASSERT_NE(el, nullptr);
-    EXPECT_EQ(el[0] | el[1] | el[2] | el[3], 0);
-    EXPECT_EQ(array->end, 0);
-    EXPECT_TRUE(tail_is_null(array.get()));
-    free(el);
+    for (size_t size : {size_t{4}, size_t{24}, size_t{100}, size_t{4096}}) {
+        SCOPED_TRACE("element_size " + std::to_string(size));
+        Owned<DArray> array = make_array(size, 10);
+        ASSERT_TRUE(array);
+        void *dirty = allocate_block(size);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xa5, size);
+        free(dirty);
 
-    Owned<DArray> wide = make_array(4096, 1);
-    ASSERT_TRUE(wide);
-    std::vector<unsigned char> zeros(4096, 0);
-    void *block = DArray_new(wide.get());
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::memcmp(block, zeros.data(), zeros.size()), 0);
-    free(block);
+        void *el = DArray_new(array.get());
+        ASSERT_NE(el, nullptr);
+        const std::vector<unsigned char> zeros(size, 0);
+        EXPECT_EQ(std::memcmp(el, zeros.data(), size), 0);
+        EXPECT_EQ(array->end, 0);
+        EXPECT_TRUE(tail_is_null(array.get()));
+        free(el);
+    }
 }
 
 TEST(CoreDArray, ResizeNullsAddedSlotsAndKeepsTheLowerOnes)

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -179,6 +181,50 @@ TEST(CoreDiag, DebugReportHasNoErrnoPartAndKeepsErrno)
     EXPECT_EQ(err, debug_text(line, "----- RUNNING: ./build/darray_check"));
     EXPECT_EQ(out, "");
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A report whose write fails (standard error on a full device, or closed)
+// still leaves errno as the code before it left it; a failed check still
+// clears it.
+TEST(CoreDiag, ReportsKeepErrnoWhenTheirWriteFails)
+{
+    struct Target {
+        const char *name;
+        const char *path; // nullptr: descriptor 2 closed
+    };
+    for (const Target &target :
+         {Target{"/dev/full", "/dev/full"}, Target{"closed", nullptr}}) {
+        SCOPED_TRACE(target.name);
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        ASSERT_GE(saved, 0);
+        if (target.path != nullptr) {
+            const int fd = open(target.path, O_WRONLY);
+            ASSERT_GE(fd, 0);
+            dup2(fd, STDERR_FILENO);
+            close(fd);
+        } else {
+            close(STDERR_FILENO);
+        }
+
+        int after_debug = -1, after_error = -1, after_check = -1;
+        Trace trace;
+        errno = ENOENT;
+        DIAG_DEBUG("debug %d", 1);
+        after_debug = errno;
+        DIAG_ERROR("error %d", 2);
+        after_error = errno;
+        check_function(false, &trace);
+        after_check = errno;
+
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        std::clearerr(stderr);
+        EXPECT_EQ(after_debug, ENOENT);
+        EXPECT_EQ(after_error, ENOENT);
+        EXPECT_EQ(after_check, 0);
+        EXPECT_TRUE(trace.at_error);
+    }
 }
 
 TEST(CoreDiag, PercentAndLeadingLineFeedInMessages)

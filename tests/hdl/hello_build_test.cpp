@@ -27,6 +27,19 @@ TEST(HelloSim, GreetsOnceThenReportsTheFinishAtTheDesignsSecondLine)
     EXPECT_EQ(result.err, "");
 }
 
+// hello_sim built on a design without $finish: the model is idle after the
+// greeting, and the harness says so and fails instead of waiting.
+TEST(HelloSim, ADesignThatNeverFinishesEndsWithStatusOne)
+{
+    auto result = run_program(VESK_TEST_DIR "/hdl_idle_sim");
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
+                               << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Hello World\n");
+    EXPECT_EQ(result.err,
+              "hello_sim: the model is idle but never called $finish\n");
+}
+
 // nm's lines "[address] TYPE name" as type and name.
 struct Symbol {
     char type;

@@ -186,21 +186,64 @@ std::string read_file(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Where the last loadable segment of a 64-bit ELF object ends in the file.
-size_t loadable_end(const std::string &object)
+// Program header i of a 64-bit ELF object, read and written in place.
+Elf64_Phdr program_header(const std::string &object, int i)
+{
+    Elf64_Ehdr header;
+    Elf64_Phdr segment;
+    std::memcpy(&header, object.data(), sizeof header);
+    std::memcpy(&segment, &object[header.e_phoff + i * sizeof segment],
+                sizeof segment);
+    return segment;
+}
+
+void set_program_header(std::string &object, int i, const Elf64_Phdr &segment)
 {
     Elf64_Ehdr header;
     std::memcpy(&header, object.data(), sizeof header);
+    std::memcpy(&object[header.e_phoff + i * sizeof segment], &segment,
+                sizeof segment);
+}
+
+int program_header_count(const std::string &object)
+{
+    Elf64_Ehdr header;
+    std::memcpy(&header, object.data(), sizeof header);
+    return header.e_phnum;
+}
+
+// The index of the first segment of the type that has these flags, or -1.
+int find_segment(const std::string &object, Elf64_Word type,
+                 Elf64_Word flags = 0)
+{
+    for (int i = 0; i < program_header_count(object); ++i) {
+        Elf64_Phdr segment = program_header(object, i);
+        if (segment.p_type == type && (segment.p_flags & flags) == flags)
+            return i;
+    }
+    return -1;
+}
+
+// Where the last loadable segment of a 64-bit ELF object ends in the file.
+size_t loadable_end(const std::string &object)
+{
     size_t end = 0;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        std::memcpy(&segment,
-                    object.data() + header.e_phoff + i * sizeof segment,
-                    sizeof segment);
+    for (int i = 0; i < program_header_count(object); ++i) {
+        Elf64_Phdr segment = program_header(object, i);
         if (segment.p_type == PT_LOAD)
             end = std::max(end, segment.p_offset + segment.p_filesz);
     }
     return end;
+}
+
+// The object with program header i replaced by what edit makes of it.
+std::string edited(std::string object, int i,
+                   const std::function<void(Elf64_Phdr &)> &edit)
+{
+    Elf64_Phdr segment = program_header(object, i);
+    edit(segment);
+    set_program_header(object, i, segment);
+    return object;
 }
 
 // The ELF header of a 32-bit x86 shared object, with one loadable segment
@@ -230,15 +273,27 @@ std::string elf32_object()
 
 } // namespace
 
-// Files in the plug-in's place that the loader would crash on (a plug-in
-// cut short maps pages past the end of the file: SIGBUS), block on (a FIFO)
-// or that are not an object for this machine: each is refused before
-// dlopen, with the report and verdict of a missing plug-in.
-TEST(PluginCheck, RefusesWhatIsNotAWholeObjectForThisMachine)
+// Files in the plug-in's place.  The loader trusts the file's headers: a
+// plug-in cut short maps pages past the end of the file (SIGBUS), a FIFO
+// blocks the open, a loadable segment with more file than memory bytes or a
+// dynamic segment outside every loadable one crashes the loader.  Each of
+// those is refused before dlopen; what the loader refuses by itself (another
+// machine's object) it refuses.  Either way the run reports and ends as for a
+// missing plug-in.  A zero-size segment past the end of the file (a separate
+// .bss) is nothing to refuse, and the plug-in loads and passes.
+TEST(PluginCheck, FileCheckTable)
 {
     const std::string plugin = read_file(build_path("libtextfx.so"));
     const size_t segments_end = loadable_end(plugin);
     ASSERT_GT(segments_end, 5000u);
+    const int data = find_segment(plugin, PT_LOAD, PF_W);
+    const int dynamic = find_segment(plugin, PT_DYNAMIC);
+    const int note = find_segment(plugin, PT_NOTE);
+    ASSERT_GE(data, 0);
+    ASSERT_GE(dynamic, 0);
+    // The note becomes the last loadable segment: it must come after them.
+    ASSERT_GT(note, data);
+
     std::string aarch64 = plugin;
     const Elf64_Half machine = EM_AARCH64;
     std::memcpy(&aarch64[offsetof(Elf64_Ehdr, e_machine)], &machine,
@@ -247,6 +302,7 @@ TEST(PluginCheck, RefusesWhatIsNotAWholeObjectForThisMachine)
     struct Case {
         std::string name;
         std::function<void(const fs::path &)> make;
+        bool loads = false;
     };
     auto file = [](std::string bytes) {
         return [bytes](const fs::path &at) {
@@ -265,6 +321,38 @@ TEST(PluginCheck, RefusesWhatIsNotAWholeObjectForThisMachine)
         {"an empty file", file("")},
         {"a 32-bit object", file(elf32_object())},
         {"an aarch64 object", file(aarch64)},
+        {"a zero-size segment past the end of the file",
+         file(edited(plugin, note,
+                     [&](Elf64_Phdr &bss) {
+                         // After the data segment, in address and in the
+                         // table: the loader maps its segments in order.
+                         bss = program_header(plugin, data);
+                         bss.p_vaddr = bss.p_paddr =
+                             (bss.p_vaddr + bss.p_memsz + 0xfff) & ~0xfffull;
+                         bss.p_offset =
+                             ((plugin.size() + 0xfff) & ~0xfffull) + 0x1000;
+                         bss.p_filesz = 0;
+                         bss.p_memsz = 0x1000;
+                         bss.p_align = 0x1000;
+                     })),
+         true},
+        {"a writable segment with more file than memory bytes",
+         file(edited(plugin, data,
+                     [&](Elf64_Phdr &load) {
+                         // Still holding the dynamic segment, which is
+                         // checked on its own.
+                         Elf64_Phdr dyn = program_header(plugin, dynamic);
+                         load.p_memsz =
+                             dyn.p_vaddr + dyn.p_memsz - load.p_vaddr;
+                         ASSERT_LT(load.p_memsz, load.p_filesz);
+                     }))},
+        {"a dynamic segment outside every loadable one",
+         file(edited(
+             plugin, dynamic,
+             [](Elf64_Phdr &dyn) { dyn.p_vaddr = dyn.p_paddr = 0x100000; }))},
+        {"a dynamic segment running past its loadable one",
+         file(edited(plugin, dynamic,
+                     [](Elf64_Phdr &dyn) { dyn.p_memsz = 0x10000; }))},
     };
     // Inside the ELF header, inside the first pages, one byte short.
     for (size_t size :
@@ -280,8 +368,17 @@ TEST(PluginCheck, RefusesWhatIsNotAWholeObjectForThisMachine)
         ProjectDir root;
         c.make(root.plugin());
         ProgramResult result = root.run();
-        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
+        EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n"
                                    << result.err;
+        if (!result.exited)
+            continue;
+        if (c.loads) {
+            EXPECT_EQ(result.out,
+                      running_lines() + step_lines(3) + verdict_lines(nullptr));
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.status, 0);
+            continue;
+        }
         EXPECT_EQ(result.out, running_lines() + verdict_lines(pc::kOpenFailed));
         EXPECT_TRUE(std::regex_match(result.err, std::regex(open_failed)))
             << result.err;

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +163,83 @@ INSTANTIATE_TEST_SUITE_P(Sort, SortAdapters, ::testing::ValuesIn(adapters),
                          [](const auto &info) {
                              return std::string(info.param.name);
                          });
+
+// The exit status of the child of MergesortPassesOnTheRoutinesFailure.
+enum MergesortOutcome {
+    kFailureHandedOn = 0,    // -1 and ENOMEM, slots untouched
+    kSucceededAnyway = 1,    // 0 under the limit
+    kOtherFailure = 2,       // not -1 with ENOMEM, or the slots changed
+    kNoSetup = 3,            // the array or the limit could not be made
+    kFailedWithoutLimit = 4, // the same sort failed once the limit was lifted
+};
+
+// Runs in the child: makes an array whose working copy cannot come from
+// memory the process already holds, limits the address space to a little
+// more than it uses, sorts, then lifts the limit and sorts again.
+[[noreturn]] void mergesort_under_a_limit()
+{
+    static Item high = {2, 0}, low = {1, 1};
+    // The working copy is as large as the slots: larger than everything
+    // the allocator holds free, it needs new address space.
+    const struct mallinfo2 heap = mallinfo2();
+    const size_t count =
+        std::max<size_t>(size_t{4} << 20, 2 * heap.fordblks / sizeof(void *));
+    DArray *array = DArray_create(0, count + 1);
+    if (array == nullptr)
+        _exit(kNoSetup);
+    for (size_t i = 0; i < count; ++i)
+        DArray_push(array, i < count / 2 ? &high : &low);
+
+    long pages = 0;
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1)
+        _exit(kNoSetup);
+    std::fclose(statm);
+    rlimit saved, limit;
+    if (getrlimit(RLIMIT_AS, &saved) != 0)
+        _exit(kNoSetup);
+    limit = saved;
+    limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (8u << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(kNoSetup);
+
+    errno = 0;
+    const int rc = DArray_mergesort(array, cmp_items);
+    const int error = errno;
+    if (rc == 0)
+        _exit(kSucceededAnyway);
+    if (rc != -1 || error != ENOMEM || array->contents[0] != &high ||
+        array->contents[count - 1] != &low)
+        _exit(kOtherFailure);
+
+    if (setrlimit(RLIMIT_AS, &saved) != 0)
+        _exit(kNoSetup);
+    if (DArray_mergesort(array, cmp_items) != 0 || array->contents[0] != &low ||
+        array->contents[count - 1] != &high)
+        _exit(kFailedWithoutLimit);
+    _exit(kFailureHandedOn);
+}
+
+// mergesort needs working memory as large as the slots it sorts; when it
+// cannot get it, DArray_mergesort hands on its -1 and ENOMEM.  Forced in a
+// child process under an address-space limit.
+TEST(SortAdapterFailure, MergesortPassesOnTheRoutinesFailure)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#else
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        mergesort_under_a_limit();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), kFailureHandedOn)
+        << "see MergesortOutcome for what the child saw";
+#endif
+}
 
 // Both headers compile as C, and a C unit links the sorts (libbsd's
 // included) through libvesk alone.

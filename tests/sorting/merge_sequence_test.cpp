@@ -5,6 +5,7 @@
 // must end in the model's order, each still holding its own value.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <random>
@@ -68,9 +69,12 @@ int model_merge(Values &list, Values &list1, Values &list2,
         list.push_back(from.front());
         from.pop_front();
     }
-    for (Values *rest : {&list1, &list2}) {
-        list.insert(list.end(), rest->begin(), rest->end());
-        rest->clear();
+    // The rest of whichever is left, one value at a time; list1 and list2
+    // may be one deque, or one of them list itself when it is empty.
+    Values &rest = list1.empty() ? list2 : list1;
+    while (!rest.empty()) {
+        list.push_back(rest.front());
+        rest.pop_front();
     }
     return merged;
 }
@@ -227,5 +231,112 @@ TEST(MergeSequenceSteps, MergeAppendsToAFilledListAndSplitStopsAtANull)
         node->value = saved;
     }
 }
+
+// Calls that pass one list in two or three places.  The model runs on
+// deques shared the same way, so it shows what moving one value at a time
+// gives; a list merged into itself is refused instead (the model would move
+// its head to its own end for ever).
+struct AliasCase {
+    const char *name;
+    bool merge;             // Merge, else Split
+    int list, list1, list2; // which of lists 0, 1, 2 goes in each place
+    std::vector<int> sizes; // values each of the three starts with
+    int result;
+    std::string out;
+    int null_at = -1; // a null value at this position of list 0
+};
+
+void PrintTo(const AliasCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AliasedLists : public ::testing::TestWithParam<AliasCase> {};
+
+TEST_P(AliasedLists, GiveWhatOneValueAtATimeGivesOrAreRefused)
+{
+    const AliasCase &c = GetParam();
+    std::array<TestList, 3> lists;
+    std::array<Values, 3> model;
+    for (int k = 0; k < 3; k++) {
+        ListShape shape{"", c.sizes[k], 3, 2, 0};
+        for (const std::string &v : make_values(shape, 40u + k))
+            lists[k].push(v.c_str());
+    }
+    if (c.null_at >= 0)
+        vesk_test::node_at(lists[0].get(), c.null_at)->value = nullptr;
+    for (int k = 0; k < 3; k++)
+        model[k] = to_values(list_values(lists[k].get()));
+
+    std::vector<Pair> expected;
+    if (c.result != -1) {
+        Values &ml = model[c.list], &m1 = model[c.list1], &m2 = model[c.list2];
+        if (c.merge) {
+            EXPECT_EQ(model_merge(ml, m1, m2, expected), c.result);
+        } else {
+            // The dealing ends at a null value, which stays with the rest.
+            Values tail;
+            if (c.null_at >= 0) {
+                tail.assign(ml.begin() + c.null_at, ml.end());
+                ml.erase(ml.begin() + c.null_at, ml.end());
+            }
+            model_split(ml, m1, m2, expected);
+            ml = tail;
+        }
+    }
+
+    seen.clear();
+    int result = 0;
+    auto [out, err] = capture_output([&] {
+        List *l[3] = {lists[0].get(), lists[1].get(), lists[2].get()};
+        result = c.merge ? Merge(l[c.list], l[c.list1], l[c.list2], cmp_seen)
+                         : Split(l[c.list], l[c.list1], l[c.list2], cmp_seen);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, "");
+    // Merging one list given twice compares its head with itself, and the
+    // same node moves whichever wins: those comparisons tell nothing.
+    if (!(c.merge && c.list1 == c.list2 && c.result == 1)) {
+        EXPECT_TRUE(seen == expected);
+    }
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE("list " + std::to_string(k));
+        ASSERT_EQ(list_link_fault(lists[k].get()), "");
+        EXPECT_EQ(list_values(lists[k].get()),
+                  std::vector<char *>(model[k].begin(), model[k].end()));
+    }
+}
+
+const std::string kNotEmpty = "error! list is not empty\n";
+const std::string kFilled = "error! list1 or list2 is not empty\n";
+const std::string kItself = "error! list is list1 or list2\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sort, AliasedLists,
+    ::testing::Values(
+        AliasCase{"SplitOntoOneList", false, 0, 1, 1, {12, 0, 0}, 0, ""},
+        AliasCase{"SplitStopsAtANull", false, 0, 1, 1, {12, 0, 0}, 0, "", 7},
+        AliasCase{"SplitEmptyOntoOneList", false, 0, 1, 1, {0, 0, 0}, 0, ""},
+        AliasCase{"SplitEmptyListIntoItself", false, 0, 0, 0, {0, 0, 0}, 0, ""},
+        AliasCase{
+            "SplitListAsItsList1", false, 0, 0, 1, {5, 0, 0}, -1, kFilled},
+        AliasCase{
+            "SplitListAsItsList2", false, 0, 1, 0, {5, 0, 0}, -1, kFilled},
+        AliasCase{
+            "SplitListIntoItself", false, 0, 0, 0, {5, 0, 0}, -1, kFilled},
+        AliasCase{"MergeOneListTwice", true, 0, 1, 1, {0, 12, 0}, 1, ""},
+        AliasCase{
+            "MergeTwiceOntoFilled", true, 0, 1, 1, {3, 12, 0}, 1, kNotEmpty},
+        AliasCase{
+            "MergeOneEmptyListTwice", true, 0, 1, 1, {3, 0, 0}, 0, kNotEmpty},
+        AliasCase{"MergeEmptyListAsList1", true, 0, 0, 1, {0, 0, 5}, 0, ""},
+        AliasCase{"MergeEmptyListAsList2", true, 0, 1, 0, {0, 5, 0}, 0, ""},
+        AliasCase{"MergeEmptyListIntoItself", true, 0, 0, 0, {0, 0, 0}, 0, ""},
+        AliasCase{"MergeListAsList1", true, 0, 0, 1, {4, 0, 5}, -1, kItself},
+        AliasCase{"MergeListAsList2", true, 0, 1, 0, {4, 5, 0}, -1, kItself},
+        AliasCase{
+            "MergeListIntoItself", true, 0, 0, 0, {4, 0, 0}, -1, kItself}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 /*
  * exit_check.h - the exit status of a program whose printed output may not
- * have arrived.
+ * have arrived.  Shared by the programs and the hardware model's harness
+ * (target vesk::exit_check).
  *
  * Standard output is buffered when it is not a terminal: printf only fills
  * the buffer, and the write that fails on a full disk, a closed pipe or a
