@@ -1,24 +1,23 @@
 # SPDX-License-Identifier: MIT
-# The command shape every shell script of the tree shares; sourced, POSIX sh.
+# What every shell command of the tree shares; sourced, POSIX sh.
 #
-# A script sets PROG (its name as typed, e.g. scripts/tour) and USAGE (the
-# text --help prints), sources this file, and reads its options in a loop:
+# A script sets PROG (its name as typed, e.g. scripts/build) and USAGE (the
+# text --help prints), sources this file and reads its options with getopts,
+# the long ones through "-:" (--help arrives as opt "-", OPTARG "help"):
 #
-#   while [ $# -gt 0 ]; do
-#       case $1 in
-#           -h | --help) cli_help ;;
-#           --memcheck) memcheck=1 ;;
-#           --) shift; break ;;
-#           -*) cli_unknown "$1" ;;
-#           *) break ;;
+#   while getopts ':hD:-:' opt; do
+#       case $opt in
+#           h) cli_help ;;
+#           D) ;;
+#           -) case $OPTARG in help) cli_help ;; *) cli_unknown "--$OPTARG" ;; esac ;;
+#           *) cli_bad_option "$opt" ;;
 #       esac
-#       shift
 #   done
 #
 # --help prints the usage on standard output and exits 0 before anything is
 # done; a wrong invocation gets one line on standard error naming the fault,
-# then the usage there too, and exit status 2.  scripts/lib/cli.py gives the
-# Python scripts the same behaviour.
+# then the usage line, and exit status 2.  scripts/lib/cli.py gives the
+# Python commands the same behaviour.
 
 # Prints the usage on standard output and exits 0.
 cli_help() {
@@ -26,10 +25,11 @@ cli_help() {
     exit 0
 }
 
-# cli_usage_error MESSAGE: "PROG: MESSAGE" and the usage on standard error,
-# exit 2.
+# cli_usage_error MESSAGE: "PROG: MESSAGE" and the usage line (the first of
+# USAGE) on standard error, exit 2.
 cli_usage_error() {
-    printf '%s: %s\n\n%s\n' "$PROG" "$1" "$USAGE" >&2
+    printf '%s: %s\n\n%s\n' "$PROG" "$1" "${USAGE%%
+*}" >&2
     exit 2
 }
 
@@ -38,10 +38,40 @@ cli_unknown() {
     cli_usage_error "unknown option: $1"
 }
 
+# cli_bad_option OPT: what getopts leaves in opt on a fault of a short
+# option ("?": unknown, ":": its value missing; OPTARG is the letter).
+cli_bad_option() {
+    if [ "$1" = ":" ]; then
+        cli_usage_error "-$OPTARG needs a value"
+    fi
+    cli_unknown "-$OPTARG"
+}
+
+# cli_no_arguments ARG...: refuses arguments left after the options.
+cli_no_arguments() {
+    if [ $# -gt 0 ]; then
+        cli_usage_error "unexpected argument: $1"
+    fi
+}
+
 # cli_existing_dir DIR: refuses a directory argument that does not exist;
 # the scripts never create a directory they were pointed at.
 cli_existing_dir() {
     if [ ! -d "$1" ]; then
         cli_usage_error "no such directory: $1"
     fi
+}
+
+# cli_build_tree DIR: refuses a directory that is not a configured build
+# tree.
+cli_build_tree() {
+    cli_existing_dir "$1"
+    if [ ! -f "$1/CMakeCache.txt" ]; then
+        cli_usage_error "$1 is not a configured build tree (no CMakeCache.txt)"
+    fi
+}
+
+# cli_say TEXT: a status line, "PROG: TEXT", on standard output.
+cli_say() {
+    printf '%s: %s\n' "$PROG" "$*"
 }
