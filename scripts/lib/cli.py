@@ -35,10 +35,8 @@ _FAULTS = [
     (r"unrecognized arguments: (\S+).*", r"unexpected argument: \1"),
     (r"argument (?:\S+/)?(\S+): ignored explicit argument '(.*)'", r"\1 takes no value: \1=\2"),
     (r"argument (?:\S+/)?(\S+): expected one argument", r"\1 needs a value"),
-    (r"argument (?:\S+/)?(\S+): expected (.*)", r"\1 needs \2"),
     (r"argument (?:\S+/)?(\S+): invalid choice: '(.*?)' \(choose from (.*)\)", r"unknown \1: \2 (one of \3)"),
     (r"argument (?:\S+/)?(\S+): invalid \w+ value: '(.*)'", r"\1 takes a number: \2"),
-    (r"argument (?:\S+/)?(\S+): not allowed with argument (?:\S+/)?(\S+)", r"\1 and \2 do not go together"),
     (r"the following arguments are required: (.*)", r"missing: \1"),
     (r"argument \S+: (.*)", r"\1"),  # an ArgumentTypeError of ours
 ]

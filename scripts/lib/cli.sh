@@ -2,17 +2,10 @@
 # What every shell command of the tree shares; sourced, POSIX sh.
 #
 # A script sets PROG (its name as typed, e.g. scripts/build) and USAGE (the
-# text --help prints), sources this file and reads its options with getopts,
-# the long ones through "-:" (--help arrives as opt "-", OPTARG "help"):
-#
-#   while getopts ':hD:-:' opt; do
-#       case $opt in
-#           h) cli_help ;;
-#           D) ;;
-#           -) case $OPTARG in help) cli_help ;; *) cli_unknown "--$OPTARG" ;; esac ;;
-#           *) cli_bad_option "$opt" ;;
-#       esac
-#   done
+# text --help prints), sources this file and reads its options with getopts;
+# cli_only_help and cli_defines_only read them for the scripts that take
+# nothing more.  Long options come through getopts' "-:" (--help arrives as
+# opt "-", OPTARG "help").
 #
 # --help prints the usage on standard output and exits 0 before anything is
 # done; a wrong invocation gets one line on standard error naming the fault,
@@ -45,6 +38,35 @@ cli_bad_option() {
         cli_usage_error "-$OPTARG needs a value"
     fi
     cli_unknown "-$OPTARG"
+}
+
+# cli_options SPEC ARG...: reads the options of getopts SPEC (without -h
+# and --, which it adds), refusing any other; each option of SPEC is only
+# checked, the caller passes it on.  OPTIND is left past the options.
+cli_options() {
+    spec=$1
+    shift
+    while getopts ":h$spec-:" opt; do
+        case $opt in
+            h) cli_help ;;
+            -) case $OPTARG in help) cli_help ;; *) cli_unknown "--$OPTARG" ;; esac ;;
+            '?' | :) cli_bad_option "$opt" ;;
+        esac
+    done
+}
+
+# cli_only_help ARG...: takes -h/--help and nothing else.
+cli_only_help() {
+    cli_options "" "$@"
+    shift $((OPTIND - 1))
+    cli_no_arguments "$@"
+}
+
+# cli_defines_only ARG...: takes -h/--help and -DNAME=VALUE, nothing else.
+cli_defines_only() {
+    cli_options D: "$@"
+    shift $((OPTIND - 1))
+    cli_no_arguments "$@"
 }
 
 # cli_no_arguments ARG...: refuses arguments left after the options.
