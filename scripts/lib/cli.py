@@ -115,31 +115,17 @@ def build(name, build_dir, targets=(), out=None):
 
 
 class Parser(ArgumentParser):
-    """The former shape: the usage written by hand, help and unknown options
-    found before argparse parses.  Kept for scripts/practise and
-    bench/compare until they move to ArgumentParser; remove it then."""
+    """The former shape, the help written by hand: kept for scripts/practise
+    and bench/compare until they move to ArgumentParser; remove it then."""
 
     def __init__(self, prog, usage_text):
         super().__init__(prog=prog)
-        self.usage_text = usage_text
+        self.usage_text = usage_text.rstrip("\n") + "\n"
 
     def format_help(self):
-        return self.usage_text.rstrip("\n") + "\n"
+        return self.usage_text
 
     format_usage = format_help
-
-    def parse_args(self, args=None, namespace=None):
-        argv = sys.argv[1:] if args is None else list(args)
-        options = argv[:argv.index("--")] if "--" in argv else argv
-        if "-h" in options or "--help" in options:
-            self.parse_known_args(["--help"])
-        for word in options:
-            if word.startswith("-") and word != "-" and word.split("=", 1)[0] not in self._option_string_actions:
-                self.error("unknown option: %s" % word)
-        parsed, extra = self.parse_known_args(argv, namespace)
-        if extra:
-            self.error("unexpected argument: %s" % extra[0])
-        return parsed
 
     def existing_dir(self, path):
         if not os.path.isdir(path):

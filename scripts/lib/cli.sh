@@ -34,9 +34,7 @@ cli_unknown() {
 # cli_bad_option OPT: what getopts leaves in opt on a fault of a short
 # option ("?": unknown, ":": its value missing; OPTARG is the letter).
 cli_bad_option() {
-    if [ "$1" = ":" ]; then
-        cli_usage_error "-$OPTARG needs a value"
-    fi
+    [ "$1" != ":" ] || cli_usage_error "-$OPTARG needs a value"
     cli_unknown "-$OPTARG"
 }
 
@@ -71,26 +69,15 @@ cli_defines_only() {
 
 # cli_no_arguments ARG...: refuses arguments left after the options.
 cli_no_arguments() {
-    if [ $# -gt 0 ]; then
-        cli_usage_error "unexpected argument: $1"
-    fi
+    [ $# -eq 0 ] || cli_usage_error "unexpected argument: $1"
 }
 
-# cli_existing_dir DIR: refuses a directory argument that does not exist;
-# the scripts never create a directory they were pointed at.
-cli_existing_dir() {
-    if [ ! -d "$1" ]; then
-        cli_usage_error "no such directory: $1"
-    fi
-}
-
-# cli_build_tree DIR: refuses a directory that is not a configured build
-# tree.
+# cli_build_tree DIR: refuses a directory that does not exist (the scripts
+# never create a directory they were pointed at) or is not a configured
+# build tree.
 cli_build_tree() {
-    cli_existing_dir "$1"
-    if [ ! -f "$1/CMakeCache.txt" ]; then
-        cli_usage_error "$1 is not a configured build tree (no CMakeCache.txt)"
-    fi
+    [ -d "$1" ] || cli_usage_error "no such directory: $1"
+    [ -f "$1/CMakeCache.txt" ] || cli_usage_error "$1 is not a configured build tree (no CMakeCache.txt)"
 }
 
 # cli_say TEXT: a status line, "PROG: TEXT", on standard output.
