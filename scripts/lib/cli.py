@@ -1,66 +1,136 @@
 # SPDX-License-Identifier: MIT
-"""The command shape of the Python scripts, the same as scripts/lib/cli.sh
-gives the shell scripts: -h/--help prints the usage on standard output and
-exits 0 before anything is done; a wrong invocation gets one line on
-standard error naming the fault, then the usage there too, and exit status 2.
+"""What the Python commands share beside argparse itself, the same as
+scripts/lib/cli.sh gives the shell commands: the help printed by -h/--help
+on standard output before anything is done (exit 0), a wrong invocation
+refused with one line naming the fault and the usage line on standard
+error (exit 2), a standard output that cannot be written, Ctrl-C, and the
+build steps (a configured tree, configuring, building, a status line).
 
-    parser = cli.Parser("scripts/capture-docs", USAGE)
-    parser.add_argument("--check", action="store_true")
+    parser = cli.ArgumentParser(prog="scripts/tour", description=__doc__,
+                                epilog="Example:\\n  scripts/tour --memcheck")
+    parser.add_argument("--memcheck", action="store_true", help="...")
     args = parser.parse_args()
-
-The usage is the script's own text, written like the shell scripts' USAGE.
+    ...
+    cli.run(main)
 """
 
 import argparse
 import errno
 import os
+import re
+import subprocess
 import sys
 
-_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
-class _Help(argparse.Action):
-    def __init__(self, option_strings, dest, **kwargs):
-        super().__init__(option_strings, dest, nargs=0, default=argparse.SUPPRESS)
-
-    def __call__(self, parser, namespace, values, option_string=None):
-        sys.stdout.write(parser.usage_text.rstrip("\n") + "\n")
-        sys.exit(0)
+class _Formatter(argparse.RawDescriptionHelpFormatter):
+    def add_usage(self, usage, actions, groups, prefix=None):
+        super().add_usage(usage, actions, groups, "Usage: " if prefix is None else prefix)
 
 
-class Parser(argparse.ArgumentParser):
-    def __init__(self, prog, usage_text):
-        super().__init__(prog=prog, add_help=False, allow_abbrev=False)
-        self.usage_text = usage_text
-        self.add_argument("-h", "--help", action=_Help)
+# argparse's own wording of a fault, and the house's.
+_FAULTS = [
+    (r"unrecognized arguments: (-\S+).*", r"unknown option: \1"),
+    (r"unrecognized arguments: (\S+).*", r"unexpected argument: \1"),
+    (r"argument (?:\S+/)?(\S+): ignored explicit argument '(.*)'", r"\1 takes no value: \1=\2"),
+    (r"argument (?:\S+/)?(\S+): expected one argument", r"\1 needs a value"),
+    (r"argument (?:\S+/)?(\S+): invalid choice: '(.*?)' \(choose from (.*)\)", r"unknown \1: \2 (one of \3)"),
+    (r"argument (?:\S+/)?(\S+): invalid \w+ value: '(.*)'", r"\1 takes a number: \2"),
+    (r"the following arguments are required: (.*)", r"missing: \1"),
+    (r"argument \S+: (.*)", r"\1"),  # an ArgumentTypeError of ours
+]
+
+
+class ArgumentParser(argparse.ArgumentParser):
+    """argparse, its help generated from the arguments ("Usage:",
+    "Arguments:", "Options:"; the epilog as written), its faults refused in
+    the house's words."""
+
+    def __init__(self, **kwargs):
+        kwargs.setdefault("formatter_class", _Formatter)
+        kwargs.setdefault("allow_abbrev", False)
+        super().__init__(add_help=False, **kwargs)
+        self._positionals.title = "Arguments"
+        self._optionals.title = "Options"
+        self.add_argument("-h", "--help", action="help", help="print this help and exit")
+
+    def parse_known_args(self, args=None, namespace=None):
+        self._words = sys.argv[1:] if args is None else list(args)
+        return super().parse_known_args(args, namespace)
 
     def error(self, message):
-        sys.stderr.write("%s: %s\n\n%s\n" % (self.prog, message, self.usage_text.rstrip("\n")))
+        if message.startswith("the following arguments are required"):
+            # argparse judges that before an unknown option: the option first.
+            words = self._words[:self._words.index("--")] if "--" in self._words else self._words
+            for word in words:
+                if word.startswith("-") and word.split("=", 1)[0] not in self._option_string_actions:
+                    message = "unrecognized arguments: " + word
+                    break
+        for pattern, house in _FAULTS:
+            if re.fullmatch(pattern, message, re.S):
+                message = re.sub(pattern, house, message, flags=re.S)
+                break
+        sys.stderr.write("%s: %s\n\n%s" % (self.prog, message, self.format_usage()))
         sys.exit(2)
 
-    def parse_args(self, args=None, namespace=None):
-        argv = sys.argv[1:] if args is None else list(args)
-        # Help first, wherever it stands, then unknown options, so that
-        # nothing else is judged before them.
-        options = argv[:argv.index("--")] if "--" in argv else argv
-        if "-h" in options or "--help" in options:
-            self.parse_known_args(["--help"])
-        for word in options:
-            if word.startswith("-") and word != "-" and word.split("=", 1)[0] not in self._option_string_actions:
-                self.error("unknown option: %s" % word)
-        parsed, extra = self.parse_known_args(argv, namespace)
-        if extra:
-            self.error("unexpected argument: %s" % extra[0])
-        return parsed
+
+def build_tree(parser, path):
+    """path made absolute when it is a configured build tree; refuses it
+    through parser otherwise.  The commands never create a directory they
+    were pointed at."""
+    if not os.path.isdir(path):
+        parser.error("no such directory: %s" % path)
+    if not os.path.isfile(os.path.join(path, "CMakeCache.txt")):
+        parser.error("%s is not a configured build tree (no CMakeCache.txt)" % path)
+    return os.path.abspath(path)
+
+
+def say(name, text, out=None):
+    """A status line, "NAME: TEXT", on out (standard output by default)."""
+    out = out or sys.stdout
+    out.write("%s: %s\n" % (name, text))
+    out.flush()
+
+
+def configure(name, preset, out=None):
+    """Configures the tree of a preset with scripts/lib/configure (quiet
+    unless it fails, the messages starting with name); returns True when
+    it succeeded."""
+    (out or sys.stdout).flush()
+    command = [os.path.join(ROOT, "scripts", "lib", "configure"), "-a", name, preset]
+    return subprocess.run(command, stdout=out or sys.stdout).returncode == 0
+
+
+def build(name, build_dir, targets=(), out=None):
+    """cmake --build of targets (all when empty) of build_dir, Ninja's or
+    make's own progress shown on out (standard output by default); on a
+    failure one closing line.  Returns True when the build succeeded."""
+    command = ["cmake", "--build", build_dir] + (["--target"] + list(targets) if targets else [])
+    (out or sys.stdout).flush()
+    if subprocess.run(command, stdout=out or sys.stdout).returncode != 0:
+        sys.stderr.write("%s: the build failed (%s)\n" % (name, " ".join(command)))
+        return False
+    return True
+
+
+class Parser(ArgumentParser):
+    """The former shape, the help written by hand: kept for scripts/practise
+    and bench/compare until they move to ArgumentParser; remove it then."""
+
+    def __init__(self, prog, usage_text):
+        super().__init__(prog=prog)
+        self.usage_text = usage_text.rstrip("\n") + "\n"
+
+    def format_help(self):
+        return self.usage_text
+
+    format_usage = format_help
 
     def existing_dir(self, path):
-        """Refuses a directory argument that does not exist; the scripts
-        never create a directory they were pointed at."""
         if not os.path.isdir(path):
             self.error("no such directory: %s" % path)
         return path
-
-
 
 
 class _LostOutput(Exception):
@@ -94,12 +164,17 @@ class _GuardedStdout:
         return getattr(self._stream, name)
 
 
+def _prog():
+    return os.path.relpath(os.path.abspath(sys.argv[0]), ROOT)
+
+
 def run(main, *args):
     """Runs main(*args) and exits with its status, first making sure that
     what it printed was written.  Output that cannot be written ends the
     command with status 1: quietly when the reader went away (scripts/practise
     list | head), as the shell's own tools do, otherwise with one line naming
-    the error (a full disk); never with a Python traceback."""
+    the error (a full disk).  Ctrl-C ends it with one line and status 130.
+    Never a Python traceback for either."""
     sys.stdout = _GuardedStdout(sys.stdout)
     try:
         try:
@@ -109,6 +184,9 @@ def run(main, *args):
         sys.stdout.flush()
     except _LostOutput as lost:
         status = _report_lost_output(lost.error)
+    except KeyboardInterrupt:
+        sys.stderr.write("%s: interrupted\n" % _prog())
+        status = 130
     sys.exit(status)
 
 
@@ -120,6 +198,5 @@ def _report_lost_output(error):
     os.dup2(devnull, sys.__stdout__.fileno())
     os.close(devnull)
     if error.errno != errno.EPIPE:
-        prog = os.path.relpath(os.path.abspath(sys.argv[0]), _ROOT)
-        sys.stderr.write("%s: cannot write standard output: %s\n" % (prog, os.strerror(error.errno)))
+        sys.stderr.write("%s: cannot write standard output: %s\n" % (_prog(), os.strerror(error.errno)))
     return 1

@@ -12,7 +12,7 @@ compile an example.
 
 import json
 import os
-import re
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -41,19 +41,13 @@ def shell_quote_printf(text):
     return "'%s'" % body
 
 
-def shell_word(word):
-    if re.match(r"^[A-Za-z0-9_./=-]+$", word):
-        return word
-    return "'%s'" % word.replace("'", "'\\''")
-
-
 def shown_command(run):
     """The command line of a run as a learner types it at the root."""
     if "show" in run:
         return run["show"]
     if "shell" in run:
         return run["shell"].replace("; ", "\n$ ")
-    words = ["./build/" + run["program"]] + [shell_word(a) for a in run.get("args", [])]
+    words = ["./build/" + run["program"]] + [shlex.quote(a) for a in run.get("args", [])]
     command = " ".join(words)
     if run.get("stdin"):
         command = "printf %s | %s" % (shell_quote_printf(run["stdin"]), command)

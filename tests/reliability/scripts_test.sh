@@ -6,11 +6,8 @@
 #             and exits 0 before doing anything; an unknown option gets one
 #             line naming it on standard error, the usage, exit 2; the
 #             scripts that take a directory refuse a missing one with exit 2
-#             and do not create it.
-#   progress  scripts/lib/cmake_build.py on the output of a stand-in cmake:
-#             a line every few percent off a terminal, one rewritten line on
-#             a terminal, the compiler's error and a failure on a failed
-#             build, warnings shown after a good one.
+#             and do not create it; Ctrl-C ends a Python command with one
+#             line and status 130.
 #   tour      scripts/tour on a tree where the build made nothing: every
 #             missing program is a failure, not a skipped run.
 #   compare   bench/compare on two small runs: a ratio whose medians are
@@ -72,7 +69,7 @@ case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
-             scripts/lib/cmake_build.py bench/run bench/compare tests/fuzz/run_fuzzers .ci/run
+             scripts/lib/cmake_build.py scripts/lib/configure bench/run bench/compare tests/fuzz/run_fuzzers .ci/run
              scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
         for help in -h --help; do
@@ -109,13 +106,48 @@ cli)
     refused scripts/lint "scripts/lint: unexpected argument: $missing" "$missing"
     [ ! -e "$tmp/no" ] || fail "scripts/lint created $missing"
 
-    # Further wrong arguments.
-    refused scripts/setup "scripts/setup: unexpected argument: now" now
-    refused scripts/install-hooks "scripts/install-hooks: unexpected argument: now" now
-    refused scripts/tour "scripts/tour: unexpected argument: two" one two
-    refused tests/fuzz/run_fuzzers "tests/fuzz/run_fuzzers: SECONDS must be a whole number above 0: 0" build-fuzz 0
-    refused tests/fuzz/run_fuzzers "tests/fuzz/run_fuzzers: no fuzz target named lists" build-fuzz 5 lists
-    refused scripts/capture-docs "scripts/capture-docs: --list takes no other argument" --list --check
+    # Further wrong arguments, in the house's words rather than argparse's
+    # or getopts' own.
+    while IFS='|' read -r script line args; do
+        # shellcheck disable=SC2086 # the arguments are meant to split into words
+        refused "$script" "$script: $line" $args
+    done <<'CASES'
+scripts/setup|unexpected argument: now|now
+scripts/install-hooks|unexpected argument: now|now
+scripts/tour|unexpected argument: two|one two
+scripts/tour|--memcheck takes no value: --memcheck=yes|--memcheck=yes
+scripts/tour|unknown option: -x|-x
+scripts/build|unknown option: -x|-x
+scripts/build|-D needs a value|-D
+scripts/build|unexpected argument: now|now
+scripts/lib/configure|the name of a preset is needed|
+scripts/lib/cmake_build.py|missing: BUILD_DIR|
+scripts/coverage|unknown option: --print-all|--print-all
+tests/fuzz/run_fuzzers|SECONDS must be a whole number above 0: 0|build-fuzz 0
+tests/fuzz/run_fuzzers|no fuzz target named lists|build-fuzz 5 lists
+scripts/capture-docs|--list takes no other argument|--list --check
+CASES
+    # A fuzz target the tree defines is taken: the list is the one
+    # tests/fuzz/CMakeLists.txt names (the stand-in cmake builds nothing, so
+    # the run then fails on the missing binary, after the argument check).
+    run tests/fuzz/run_fuzzers "$tmp" 5 simple_printf
+    grep -q "no fuzz target" "$tmp/err" && fail "run_fuzzers: refused simple_printf: $(cat "$tmp/err")"
+
+    # Ctrl-C: one line, status 130, no traceback.  The stand-in cmake
+    # holds the tour in its configure step until the signal comes.
+    printf '#!/bin/sh\nexec sleep 30\n' >"$tmp/bin/cmake"
+    python3 - "$src/scripts/tour" "$tmp/err" <<'PY' || fail "scripts/tour on Ctrl-C: $(cat "$tmp/err")"
+import signal, subprocess, sys, time
+with open(sys.argv[2], "w") as err:
+    tour = subprocess.Popen([sys.argv[1]], stdout=subprocess.DEVNULL, stderr=err)
+    time.sleep(1)
+    tour.send_signal(signal.SIGINT)
+    status = tour.wait(timeout=20)
+lines = open(sys.argv[2]).read().splitlines()
+sys.exit(0 if status == 130 and lines[-1:] == ["scripts/tour: interrupted"]
+         and not any("Traceback" in line for line in lines) else 1)
+PY
+    printf '#!/bin/sh\necho "cmake $*" >>"%s/called"\n' "$tmp" >"$tmp/bin/cmake"
 
     # A reader that has gone away (| true ends before the listing is
     # written) ends the command quietly, without a traceback.
@@ -130,56 +162,6 @@ cli)
         want="${command%% *}: cannot write standard output: No space left on device"
         [ "$(cat "$tmp/err")" = "$want" ] || fail "$command >/dev/full: standard error: $(head -n 3 "$tmp/err")"
     done
-    ;;
-
-progress)
-    tree=$tmp/tree
-    mkdir "$tree"
-    : >"$tree/CMakeCache.txt"
-    # The stand-in cmake prints a make-style build of 34 steps, then
-    # whatever $FAKE_TAIL holds, and exits with $FAKE_STATUS.
-    cat >"$tmp/bin/cmake" <<'FAKE'
-#!/bin/sh
-i=0
-while [ $i -le 99 ]; do
-    printf '[%3d%%] Building CXX object src/CMakeFiles/vesk.dir/step%d.cpp.o\n' $i $i
-    i=$((i + 3))
-done
-printf '%b' "$FAKE_TAIL"
-exit $FAKE_STATUS
-FAKE
-    builder=$src/scripts/lib/cmake_build.py
-
-    FAKE_TAIL='src/vesk/x.cpp:3:1: error: expected declaration\ngmake[2]: *** [x.o] Error 1\n' FAKE_STATUS=2 \
-        python3 "$builder" --as demo "$tree" >"$tmp/out" 2>"$tmp/err" && status=0 || status=$?
-    [ "$status" -eq 1 ] || fail "failed build: exit status $status, expected 1"
-    grep -q '^src/vesk/x.cpp:3:1: error: expected declaration$' "$tmp/err" \
-        || fail "failed build: the compiler's error is not shown"
-    grep -q "^demo: the build in $tree failed" "$tmp/err" || fail "failed build: no closing line"
-    shown=$(grep -c '^\[ *[0-9]*%\] Building' "$tmp/out" || true)
-    [ "$shown" -ge 8 ] && [ "$shown" -le 12 ] \
-        || fail "off a terminal: $shown progress lines of 34, expected one per 10 percent"
-    if grep -v '^\[ *[0-9]*%\] Building' "$tmp/out" | grep -q .; then
-        fail "off a terminal: more than progress on standard output: $(cat "$tmp/out")"
-    fi
-    # The percentages shown only grow.
-    grep -o '^\[ *[0-9]*' "$tmp/out" | tr -d '[ ' | sort -n -c 2>/dev/null \
-        || fail "off a terminal: the percentages shown do not grow"
-
-    FAKE_TAIL='src/vesk/y.cpp:9:5: warning: unused variable\n' FAKE_STATUS=0 \
-        python3 "$builder" --as demo "$tree" >"$tmp/out" 2>"$tmp/err" && status=0 || status=$?
-    [ "$status" -eq 0 ] || fail "good build: exit status $status"
-    grep -q 'warning: unused variable' "$tmp/out" || fail "good build: the warning is not shown"
-    [ ! -s "$tmp/err" ] || fail "good build: wrote to standard error"
-
-    # On a terminal: each step rewrites one line, and the line is cleared
-    # at the end.
-    FAKE_TAIL='' FAKE_STATUS=0 script -qec "python3 '$builder' --as demo '$tree'" "$tmp/typescript" >/dev/null
-    rewrites=$(tr '\r' '\n' <"$tmp/typescript" | grep -c '^.\[K\[ *[0-9]*%\] Building' || true)
-    [ "$rewrites" -eq 34 ] || fail "on a terminal: $rewrites rewritten lines, expected 34"
-    if grep -q "$(printf '%%\\] Building[^\r]*$')" "$tmp/typescript"; then
-        fail "on a terminal: a progress line ends a line instead of being rewritten"
-    fi
     ;;
 
 tour)
@@ -201,7 +183,7 @@ tour)
     grep -q "^tour: $runs program(s) did not end as expected$" "$tmp/err" \
         || fail "tour: the closing count does not name all $runs runs: $(tail -n 1 "$tmp/err")"
     grep -q 'every program ran as expected' "$tmp/out" && fail "tour: claims success"
-    grep -q "cmake --build $tree -j [0-9]* --target tour" "$tmp/called" \
+    grep -q "cmake --build $tree --target tour" "$tmp/called" \
         || fail "tour: did not build the target tour: $(cat "$tmp/called" 2>/dev/null)"
     ;;
 
