@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
-#include <memory>
 #include <vector>
 
 #include "bench_support.h"
@@ -90,21 +90,26 @@ template <CopyFunction Copy> void copy_bytes(benchmark::State &state)
     vesk_bench::set_ops(state, size);
 }
 
-/* Reads the source once, eight bytes at a time: the streaming read that
- * bounds every copy from above. */
+/* Reads the source once, sixteen bytes a load into four sums: the
+ * streaming read that bounds every copy from above.  The source starts a
+ * page, so its blocks are aligned. */
 void stream_read(benchmark::State &state)
 {
+    using Block = uint64_t __attribute__((vector_size(16), may_alias));
     const size_t size = static_cast<size_t>(state.range(0));
     CopyBuffers buffers(size);
-    const char *from = buffers.from();
+    const auto *from = reinterpret_cast<const Block *>(buffers.from());
+    const size_t blocks = size / sizeof(Block) / 4 * 4;
     for (auto _ : state) {
-        uint64_t sum = 0;
-        for (size_t i = 0; i + sizeof sum <= size; i += sizeof sum) {
-            uint64_t word;
-            std::memcpy(&word, from + i, sizeof word);
-            sum += word;
+        Block a = {}, b = {}, c = {}, d = {};
+        for (size_t i = 0; i < blocks; i += 4) {
+            a += from[i];
+            b += from[i + 1];
+            c += from[i + 2];
+            d += from[i + 3];
         }
-        benchmark::DoNotOptimize(sum);
+        a += b + c + d;
+        benchmark::DoNotOptimize(a);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
     vesk_bench::set_ops(state, static_cast<int>(size));
@@ -150,7 +155,8 @@ bool register_copies()
         {"stream_read", stream_read},
     };
     for (const auto &[name, fn] : cases) {
-        benchmark::internal::Benchmark *b = benchmark::RegisterBenchmark(name, fn);
+        benchmark::internal::Benchmark *b =
+            benchmark::RegisterBenchmark(name, fn);
         b->ArgName("bytes");
         for (const int64_t size : sizes) {
             b->Arg(size);

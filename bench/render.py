@@ -21,6 +21,7 @@ import string
 import subprocess
 import sys
 import tempfile
+from collections import namedtuple
 from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,10 +35,16 @@ BUILDS = [("static", "plain -O2 program, static archive"),
           ("shared", "plain -O2 program, shared library")]
 
 
+# A case a libvesk case is compared with: its label in the tables and
+# plots, and what differs from the libvesk side where the pair's own
+# differs does not say it for every peer.
+Peer = namedtuple("Peer", "case label differs", defaults=("",))
+
+
 @dataclass(frozen=True)
 class Pair:
-    """One compared pair.  mine: the libvesk case; peers: (case, label) of
-    each case it is compared with, a row each; per: what its time is per;
+    """One compared pair.  mine: the libvesk case; peers: the Peer of each
+    case it is compared with, a row each; per: what its time is per;
     differs: what differs between the two sides, said in the row; plot:
     (file name, title) of the plot its cases are drawn in, shared by the
     pairs that name the same file; extra: further cases run and drawn with
@@ -55,7 +62,7 @@ class Pair:
 
 
 def _containers(name, mine, peer, label, per, plot, title, differs=""):
-    return Pair(name, mine, ((peer, label),), per, "containers", (plot, title), differs,
+    return Pair(name, mine, (Peer(peer, label),), per, "containers", (plot, title), differs,
                 builds=("lto", "shared"))
 
 
@@ -63,7 +70,7 @@ def _list_sorts():
     out = []
     for layout in ("shuffled", "contiguous"):
         plot = ("list_sorts_" + layout, "List sorts against list::sort, %s strings" % layout)
-        small = (("std_list_sort_small_" + layout, "list::sort"),)
+        small = (Peer("std_list_sort_small_" + layout, "list::sort"),)
         out += [
             Pair("List_bubble_sort, %s" % layout, "List_bubble_sort_" + layout, small, "sort",
                  "sorts", plot, "swaps values; list::sort relinks nodes by merging"),
@@ -74,7 +81,7 @@ def _list_sorts():
                         ("List_merge_sort_calls_" + layout,
                          "List_merge_sort's comparator calls alone"))),
             Pair("List_merge_sort2 (bottom-up), %s" % layout, "List_merge_sort2_" + layout,
-                 (("std_list_sort_" + layout, "list::sort"),), "sort", "sorts", plot,
+                 (Peer("std_list_sort_" + layout, "list::sort"),), "sort", "sorts", plot,
                  "copies the strings through an array; list::sort relinks nodes"),
         ]
     return out
@@ -89,9 +96,11 @@ PAIRS = [
                 "element", "darray_pop", "DArray pop n against vector pop_back",
                 "shrinks its block as it pops; the vector keeps its memory"),
     _containers("DArray get, random index", "DArray_get", "std_vector_at_get",
-                "vector at (read)", "element", "darray_get", "DArray get against vector at"),
+                "vector at (read)", "element", "darray_get_set",
+                "DArray get and set at random indices against vector at"),
     _containers("DArray set, random index", "DArray_set", "std_vector_at_set",
-                "vector at (write)", "element", "darray_set", "DArray set against vector at"),
+                "vector at (write)", "element", "darray_get_set",
+                "DArray get and set at random indices against vector at"),
     _containers("DArray unshift n", "DArray_unshift", "std_vector_insert_begin",
                 "vector insert at begin", "element", "darray_unshift",
                 "DArray unshift n against vector insert at begin"),
@@ -119,14 +128,15 @@ PAIRS = [
                 "the peer is the older-ABI list, which keeps no size"),
 ] + _list_sorts() + [
     Pair("DArray_qsort (glibc qsort: a merge sort)", "DArray_qsort",
-         (("std_stable_sort", "std::stable_sort (its kind)"),
-          ("std_sort", "std::sort (what a user would pick)")), "sort", "sorts",
-         ("darray_sorts", "DArray sorts against the std sorts"),
-         "calls strcmp through a pointer; std::sort is an introsort, not a merge sort"),
-    Pair("DArray_heapsort", "DArray_heapsort", (("std_heap_sort", "make_heap + sort_heap"),),
+         (Peer("std_stable_sort", "std::stable_sort (its kind)"),
+          Peer("std_sort", "std::sort (what a user would pick)",
+               "std::sort is an introsort, not a merge sort, and inlines strcmp")),
+         "sort", "sorts", ("darray_sorts", "DArray sorts against the std sorts"),
+         "qsort calls strcmp through a pointer; the std one inlines it"),
+    Pair("DArray_heapsort", "DArray_heapsort", (Peer("std_heap_sort", "make_heap + sort_heap"),),
          "sort", "sorts", ("darray_sorts", "DArray sorts against the std sorts"),
          "libbsd's heapsort calls strcmp through a pointer; the std one inlines it"),
-    Pair("DArray_mergesort", "DArray_mergesort", (("std_stable_sort", "std::stable_sort"),),
+    Pair("DArray_mergesort", "DArray_mergesort", (Peer("std_stable_sort", "std::stable_sort"),),
          "sort", "sorts", ("darray_sorts", "DArray sorts against the std sorts"),
          "libbsd's merge sort calls strcmp through a pointer; the std one inlines it"),
 ]
@@ -145,7 +155,7 @@ def groups():
     run too)."""
     merged = []
     for pair in PAIRS:
-        cases = {pair.mine} | {c for c, _ in pair.peers + pair.extra}
+        cases = {pair.mine} | {p.case for p in pair.peers} | {c for c, _ in pair.extra}
         built = cases if pair.builds else set()
         for group in [g for g in merged if g[0] & cases]:
             merged.remove(group)
@@ -321,7 +331,7 @@ class Results:
 def compared_ratios(res):
     """Every ratio the page shows, as (what, n, the ratio of each round)."""
     for pair in PAIRS:
-        for peer, label in pair.peers:
+        for peer, label, _ in pair.peers:
             what = pair.name if len(pair.peers) == 1 else "%s / %s" % (pair.name, label)
             for build in ("",) + tuple("@" + b for b in pair.builds):
                 for n in res.common_sizes(pair.mine + build, peer + build):
@@ -439,7 +449,7 @@ def pair_table(res, section):
               + ["growth k (libvesk / peer)", "what differs"])
     rows = []
     for pair in (p for p in PAIRS if p.section == section):
-        for peer, label in pair.peers:
+        for peer, label, differs in pair.peers:
             sizes = res.common_sizes(pair.mine, peer)
             if not sizes:
                 continue
@@ -452,12 +462,12 @@ def pair_table(res, section):
                            for b in builds]
                         + ["%s / %s" % (fmt_exponent(growth_exponent(res, pair.mine, pair.per)),
                                         fmt_exponent(growth_exponent(res, peer, pair.per))),
-                           pair.differs or "the same work"])
+                           differs or pair.differs or "the same work"])
     return table(header, rows)
 
 
 def sizes_table(res, section):
-    rows = [(p, peer, label) for p in PAIRS if p.section == section for peer, label in p.peers
+    rows = [(p, peer, label) for p in PAIRS if p.section == section for peer, label, _ in p.peers
             if res.common_sizes(p.mine, peer)]
     sizes = sorted({n for p, peer, _ in rows for n in res.common_sizes(p.mine, peer)})
     return table(["operation"] + [fmt_n(n) for n in sizes],
@@ -555,7 +565,7 @@ def plots(res, img, img_rel, section):
     figures = {}
     for pair in (p for p in PAIRS if p.section == section and p.plot):
         series = figures.setdefault(pair.plot, [])
-        for case, label in ((pair.mine, pair.mine),) + pair.peers + pair.extra:
+        for case, label in ((pair.mine, pair.mine),) + tuple(p[:2] for p in pair.peers) + pair.extra:
             if res.has(case) and case not in [c for c, _ in series]:
                 series.append((case, label))
     out = []
@@ -775,7 +785,7 @@ def copy_notes(res):
             "streaming read at %.1f GB/s: the machine's bandwidth, the limit line of the plot. "
             "`normal_copy` (a plain indexed loop) reaches %.1f GB/s and Duff's device (one "
             "byte per step) %.1f GB/s." % (
-                where_fits(res, big).capitalize(), fmt_bytes(big), fmt_bytes(2 * big),
+                where_fits(res, big)[0].upper() + where_fits(res, big)[1:], fmt_bytes(big), fmt_bytes(2 * big),
                 gbs["memcpy"], gbs["stream_read"], gbs["normal_copy"], gbs["duffs_device"]))
 
 
