@@ -256,6 +256,16 @@ PY
         grep -q '^case times: 1 differ between the runs' "$tmp/out" \
             || fail "compare --times: no count: $(cat "$tmp/out")"
     fi
+    # The groups bench/run runs: every case in one group only, and pairs
+    # that share a case (the array sorts share std::stable_sort) in one.
+    python3 "$src/bench/render.py" --groups >"$tmp/groups"
+    cases=$(sed 's/^^(\([^)]*\)).*/\1/' "$tmp/groups" | tr '|' '\n')
+    [ -z "$(printf '%s\n' "$cases" | sort | uniq -d)" ] \
+        || fail "render.py --groups: a case in two groups: $(printf '%s\n' "$cases" | sort | uniq -d)"
+    grep -q '^^(DArray_mergesort|DArray_qsort|std_sort|std_stable_sort)/ -$' "$tmp/groups" \
+        || fail "render.py --groups: the array sorts that share a peer are not one group"
+    grep -q '^^(DArray_push|std_vector_push_back)/ ^(DArray_push|std_vector_push_back)/$' "$tmp/groups" \
+        || fail "render.py --groups: the push pair does not run in the other builds"
     refused bench/compare "bench/compare: two summaries are needed" "$tmp/a.json"
     refused bench/compare "bench/compare: not a file: $tmp" "$tmp/a.json" "$tmp"
     refused bench/compare "bench/compare: --tolerance must be a percentage of 0 or more" --tolerance=-1 "$tmp/a.json" "$tmp/b.json"
