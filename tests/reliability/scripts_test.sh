@@ -267,7 +267,7 @@ PY
     grep -q '^^(DArray_push|std_vector_push_back)/ ^(DArray_push|std_vector_push_back)/$' "$tmp/groups" \
         || fail "render.py --groups: the push pair does not run in the other builds"
     refused bench/compare "bench/compare: two summaries are needed" "$tmp/a.json"
-    refused bench/compare "bench/compare: not a file: $tmp" "$tmp/a.json" "$tmp"
+    refused bench/compare "bench/compare: $tmp: Is a directory" "$tmp/a.json" "$tmp"
     refused bench/compare "bench/compare: --tolerance must be a percentage of 0 or more" --tolerance=-1 "$tmp/a.json" "$tmp/b.json"
     ;;
 
