@@ -294,7 +294,7 @@ class Results:
     def common_sizes(self, a, b):
         return sorted(set(self.sizes(a)) & set(self.sizes(b)))
 
-    def times(self, case, n, per):
+    def times(self, case, n, per="call"):
         """The time of each round (None where the round lacks it)."""
         item = self.cases.get(case, {}).get(n)
         if item is None:
@@ -565,7 +565,8 @@ def plots(res, img, img_rel, section):
     figures = {}
     for pair in (p for p in PAIRS if p.section == section and p.plot):
         series = figures.setdefault(pair.plot, [])
-        for case, label in ((pair.mine, pair.mine),) + tuple(p[:2] for p in pair.peers) + pair.extra:
+        peers = tuple((p.case, p.label) for p in pair.peers)
+        for case, label in ((pair.mine, pair.mine),) + peers + pair.extra:
             if res.has(case) and case not in [c for c, _ in series]:
                 series.append((case, label))
     out = []
@@ -779,13 +780,14 @@ def copy_notes(res):
     if not sizes or not all(res.has(c) for c in ["normal_copy", "duffs_device"] + LIMITS):
         return ""
     big = sizes[-1]
+    where = where_fits(res, big)
     gbs = {c: statistics.median(res.throughput(c, big)) / 1e9 for c in
            ["memcpy", "stream_read", "normal_copy", "duffs_device"]}
     return ("%s, at %s (source and destination %s), memcpy runs at %.1f GB/s and a "
             "streaming read at %.1f GB/s: the machine's bandwidth, the limit line of the plot. "
             "`normal_copy` (a plain indexed loop) reaches %.1f GB/s and Duff's device (one "
             "byte per step) %.1f GB/s." % (
-                where_fits(res, big)[0].upper() + where_fits(res, big)[1:], fmt_bytes(big), fmt_bytes(2 * big),
+                where[0].upper() + where[1:], fmt_bytes(big), fmt_bytes(2 * big),
                 gbs["memcpy"], gbs["stream_read"], gbs["normal_copy"], gbs["duffs_device"]))
 
 
