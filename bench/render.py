@@ -87,6 +87,7 @@ def _list_sorts():
     return out
 
 
+CALLOC = "List's nodes come from calloc (zeroed), list's from operator new"
 PAIRS = [
     _containers("DArray push n (in the heap)", "DArray_push", "std_vector_push_back",
                 "vector push_back", "element", "darray_push",
@@ -106,20 +107,18 @@ PAIRS = [
                 "DArray unshift n against vector insert at begin"),
     _containers("List push n + shift n", "List_push_shift", "std_list_push_back_pop_front",
                 "list push_back + pop_front", "element", "list_push_shift",
-                "List push + shift against list push_back + pop_front",
-                "List nodes from calloc, list nodes from operator new"),
+                "List push + shift against list push_back + pop_front", CALLOC),
     _containers("List unshift n", "List_unshift", "std_list_push_front", "list push_front",
-                "element", "list_unshift", "List unshift n against list push_front"),
+                "element", "list_unshift", "List unshift n against list push_front", CALLOC),
     _containers("List walk to the middle node (per node)", "List_walk_middle",
                 "std_list_walk_middle", "std::next", "element", "list_walk_middle",
                 "Walking to the middle node, per node"),
     _containers("List remove the middle node + reinsert (walk apart)", "List_remove_middle",
                 "std_list_erase_middle", "list erase + insert", "call", "list_remove_middle",
-                "Removing the middle node and putting it back (walk apart)",
-                "List_remove frees its node, erase frees it too; both allocate it again"),
+                "Removing the middle node and putting it back (walk apart)", CALLOC),
     _containers("List copy (and release)", "List_copy", "std_list_copy",
                 "list copy constructor", "element", "list_copy",
-                "List copy against list copy constructor"),
+                "List copy against list copy constructor", CALLOC),
     _containers("List reverse", "List_reverse", "std_list_reverse", "list reverse", "element",
                 "list_reverse", "List reverse against list reverse"),
     _containers("List split off front half (and relink)", "List_split", "std_list_splice_half",
