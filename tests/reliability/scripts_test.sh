@@ -245,7 +245,7 @@ PY
     # The case times through compare.py's U test: set's times (140-160
     # against 190-210) and get's, nowhere overlapping, differ; the peers,
     # equal in both runs, do not.
-    if [ -f /usr/share/benchmark/compare.py ]; then
+    if [ -f /usr/share/benchmark/compare.py ] && /usr/bin/python3 -c "import scipy" 2>/dev/null; then
         summary "$tmp/a.json" DArray_set=150,140,160,145,155 std_vector_at_set=100,100,100,100,100
         summary "$tmp/b.json" DArray_set=200,190,210,195,205 std_vector_at_set=100,100,100,100,100
         run bench/compare --times "$tmp/a.json" "$tmp/b.json"
