@@ -194,7 +194,8 @@ int usage()
 {
     printf(
         "usage: vesk_growth CASE N heap|mapped\n"
-        "CASE: DArray_push, std_vector_push_back, DArray_pop, std_vector_pop_back\n"
+        "CASE: DArray_push, std_vector_push_back, DArray_pop, "
+        "std_vector_pop_back\n"
         "Prints the time, allocator calls, block moves, bytes copied and page\n"
         "faults of the case's work at size N as one JSON object.\n");
     return 0;
