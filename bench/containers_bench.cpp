@@ -480,30 +480,33 @@ void std_list_splice_half(benchmark::State &state)
 #define VESK_PAIR(fn, name) BENCHMARK(fn)->Name(name)
 
 VESK_PAIR(darray_push, "DArray_push")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(vector_push_back, "vector_push_back")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(vector_push_back, "std_vector_push_back")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(darray_pop, "DArray_pop")->VESK_BENCH_LINEAR_SIZES->UseManualTime();
-VESK_PAIR(vector_pop_back, "vector_pop_back")
+VESK_PAIR(vector_pop_back, "std_vector_pop_back")
     ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
 VESK_PAIR(darray_get, "DArray_get")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(vector_at_get, "vector_at_get")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(vector_at_get, "std_vector_at_get")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(darray_set, "DArray_set")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(vector_at_set, "vector_at_set")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(vector_at_set, "std_vector_at_set")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(darray_unshift, "DArray_unshift")->VESK_BENCH_QUADRATIC_SIZES;
-VESK_PAIR(vector_insert_begin, "vector_insert_begin")
+VESK_PAIR(vector_insert_begin, "std_vector_insert_begin")
     ->VESK_BENCH_QUADRATIC_SIZES;
 
 VESK_PAIR(list_push_shift, "List_push_shift")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_push_back_pop_front, "list_push_back_pop_front")
+VESK_PAIR(std_list_push_back_pop_front, "std_list_push_back_pop_front")
     ->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_unshift, "List_unshift")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_push_front, "list_push_front")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_push_front, "std_list_push_front")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_walk_middle, "List_walk_middle")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_walk_middle, "list_walk_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_walk_middle, "std_list_walk_middle")
+    ->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_remove_middle, "List_remove_middle")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_erase_middle, "list_erase_middle")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_erase_middle, "std_list_erase_middle")
+    ->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_copy, "List_copy")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_copy, "list_copy")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_copy, "std_list_copy")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_reverse, "List_reverse")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_reverse, "list_reverse")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_reverse, "std_list_reverse")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_split, "List_split")->VESK_BENCH_LINEAR_SIZES;
-VESK_PAIR(std_list_splice_half, "list_splice_half")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(std_list_splice_half, "std_list_splice_half")
+    ->VESK_BENCH_LINEAR_SIZES;

@@ -6,7 +6,7 @@
  *
  *   vesk_growth CASE N MODE
  *
- * CASE is DArray_push, vector_push_back, DArray_pop or vector_pop_back;
+ * CASE is DArray_push, std_vector_push_back, DArray_pop or std_vector_pop_back;
  * MODE is heap (glibc's thresholds fixed as in vesk_bench, and the work
  * done once untimed first, so the block is in a heap that already grew, as
  * in the benchmark's repetitions) or mapped (this fresh process, glibc's
@@ -185,16 +185,17 @@ const struct {
     double (*run)(int n);
 } kCases[] = {
     {"DArray_push", darray_push},
-    {"vector_push_back", vector_push_back},
+    {"std_vector_push_back", vector_push_back},
     {"DArray_pop", darray_pop},
-    {"vector_pop_back", vector_pop_back},
+    {"std_vector_pop_back", vector_pop_back},
 };
 
 int usage()
 {
     printf(
         "usage: vesk_growth CASE N heap|mapped\n"
-        "CASE: DArray_push, vector_push_back, DArray_pop, vector_pop_back\n"
+        "CASE: DArray_push, std_vector_push_back, DArray_pop, "
+        "std_vector_pop_back\n"
         "Prints the time, allocator calls, block moves, bytes copied and page\n"
         "faults of the case's work at size N as one JSON object.\n");
     return 0;

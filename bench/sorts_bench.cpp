@@ -309,9 +309,9 @@ VESK_LIST_SORT(list_merge_sort_before, "List_merge_sort_nodewise",
                VESK_BENCH_SMALL_SIZES);
 VESK_LIST_SORT(merge_sort_calls, "List_merge_sort_calls",
                VESK_BENCH_SMALL_SIZES);
-VESK_LIST_SORT(std_list_sort, "list_sort_small", VESK_BENCH_SMALL_SIZES);
+VESK_LIST_SORT(std_list_sort, "std_list_sort_small", VESK_BENCH_SMALL_SIZES);
 VESK_LIST_SORT(list_merge_sort2, "List_merge_sort2", VESK_BENCH_LINEAR_SIZES);
-VESK_LIST_SORT(std_list_sort, "list_sort", VESK_BENCH_LINEAR_SIZES);
+VESK_LIST_SORT(std_list_sort, "std_list_sort", VESK_BENCH_LINEAR_SIZES);
 
 BENCHMARK(darray_sort<DArray_qsort>)
     ->Name("DArray_qsort")

@@ -188,51 +188,69 @@ tour)
     ;;
 
 compare)
-    # results DIR CASE=NS,NS,NS ...: a run of three rounds, each case at
+    # summary FILE CASE=NS,NS,NS ...: a run of three rounds, each case at
     # n = 100 with the given time in each round.
-    results() {
-        dir=$1
-        shift
-        mkdir -p "$dir"
-        python3 - "$dir" "$@" <<'PY'
+    summary() {
+        python3 - "$@" <<'PY'
 import json, sys
-dir, cases = sys.argv[1], [a.split("=") for a in sys.argv[2:]]
-rounds = [{case: {"100": {"ns": float(ns.split(",")[i]), "ops": 1.0}} for case, ns in cases}
-          for i in range(3)]
-json.dump({"context": {}, "rounds": rounds}, open(dir + "/vesk_bench.json", "w"))
-json.dump([], open(dir + "/growth.json", "w"))
-json.dump({}, open(dir + "/memory.json", "w"))
+cases = {a.split("=")[0] + "/100": {"ns": [float(t) for t in a.split("=")[1].split(",")],
+                                    "ops": 1.0} for a in sys.argv[2:]}
+json.dump({"context": {}, "memory": {}, "growth": {}, "cases": cases}, open(sys.argv[1], "w"))
 PY
     }
     # get/at: 1.1 and 1.2, within 15%; set/at: 1.5 and 2.0, apart and
     # above 1 in every round; pop/pop_back: 1.1 and 1.4, apart, but both
     # runs have rounds on either side of 1.
-    results "$tmp/a" DArray_get=110,100,120 vector_at_get=100,100,100 \
-        DArray_set=150,140,160 vector_at_set=100,100,100 \
-        DArray_pop=80,110,130 vector_pop_back=100,100,100
-    results "$tmp/b" DArray_get=120,115,125 vector_at_get=100,100,100 \
-        DArray_set=200,190,210 vector_at_set=100,100,100 \
-        DArray_pop=70,140,150 vector_pop_back=100,100,100
-    run bench/compare "$tmp/a" "$tmp/b"
+    summary "$tmp/a.json" DArray_get=110,100,120 std_vector_at_get=100,100,100 \
+        DArray_set=150,140,160 std_vector_at_set=100,100,100 \
+        DArray_pop=80,110,130 std_vector_pop_back=100,100,100
+    summary "$tmp/b.json" DArray_get=120,115,125 std_vector_at_get=100,100,100 \
+        DArray_set=200,190,210 std_vector_at_set=100,100,100 \
+        DArray_pop=70,140,150 std_vector_pop_back=100,100,100
+    run bench/compare "$tmp/a.json" "$tmp/b.json"
     [ "$status" -eq 1 ] || fail "compare: exit status $status, expected 1"
     want="DArray set, random index, n = 10^2: 1.50× [1.40–1.60] / 2.00× [1.90–2.10]: differs
 3 ratios: 1 agree within 15%, 1 within noise in both runs, 1 differ"
     [ "$(cat "$tmp/out")" = "$want" ] || fail "compare: printed: $(cat "$tmp/out")"
-    run bench/compare --all "$tmp/a" "$tmp/b"
+    run bench/compare --all "$tmp/a.json" "$tmp/b.json"
     grep -q '^DArray get, random index, n = 10^2: 1.10× \[1.00–1.20\] / 1.20× \[1.15–1.25\]: agrees$' "$tmp/out" \
         || fail "compare --all: no agreeing get line: $(cat "$tmp/out")"
     grep -q '^DArray pop n, n = 10^2: 1.10× \[0.80–1.30\] / 1.40× \[0.70–1.50\]: within noise$' "$tmp/out" \
         || fail "compare --all: no within-noise pop line: $(cat "$tmp/out")"
     # A wider tolerance takes the set ratio in; the same run twice agrees.
-    run bench/compare --tolerance 40 "$tmp/a" "$tmp/b"
+    run bench/compare --tolerance 40 "$tmp/a.json" "$tmp/b.json"
     [ "$status" -eq 0 ] || fail "compare --tolerance 40: exit status $status, expected 0"
-    run bench/compare "$tmp/a" "$tmp/a"
+    run bench/compare "$tmp/a.json" "$tmp/a.json"
     [ "$status" -eq 0 ] || fail "compare of a run with itself: exit status $status"
     [ "$(cat "$tmp/out")" = "3 ratios: 3 agree within 15%, 0 within noise in both runs, 0 differ" ] \
         || fail "compare of a run with itself: $(cat "$tmp/out")"
-    refused bench/compare "bench/compare: two results directories are needed" "$tmp/a"
-    refused bench/compare "bench/compare: $tmp is not a results directory (no vesk_bench.json)" "$tmp/a" "$tmp"
-    refused bench/compare "bench/compare: --tolerance must be a percentage of 0 or more" --tolerance=-1 "$tmp/a" "$tmp/b"
+    # The case times through compare.py's U test: set's times (140-160
+    # against 190-210) and get's, nowhere overlapping, differ; the peers,
+    # equal in both runs, do not.
+    if [ -f /usr/share/benchmark/compare.py ] && /usr/bin/python3 -c "import scipy" 2>/dev/null; then
+        summary "$tmp/a.json" DArray_set=150,140,160,145,155 std_vector_at_set=100,100,100,100,100
+        summary "$tmp/b.json" DArray_set=200,190,210,195,205 std_vector_at_set=100,100,100,100,100
+        run bench/compare --times "$tmp/a.json" "$tmp/b.json"
+        grep -q '^DArray_set/100: time +33% (U test p = 0.0[0-9]*)$' "$tmp/out" \
+            || fail "compare --times: no changed set line: $(cat "$tmp/out" "$tmp/err")"
+        grep -q 'std_vector_at_set/100: time' "$tmp/out" \
+            && fail "compare --times: equal times reported as changed"
+        grep -q '^case times: 1 differ between the runs' "$tmp/out" \
+            || fail "compare --times: no count: $(cat "$tmp/out")"
+    fi
+    # The groups bench/run runs: every case in one group only, and pairs
+    # that share a case (the array sorts share std::stable_sort) in one.
+    python3 "$src/bench/render.py" --groups >"$tmp/groups"
+    cases=$(sed 's/^^(\([^)]*\)).*/\1/' "$tmp/groups" | tr '|' '\n')
+    [ -z "$(printf '%s\n' "$cases" | sort | uniq -d)" ] \
+        || fail "render.py --groups: a case in two groups: $(printf '%s\n' "$cases" | sort | uniq -d)"
+    grep -q '^^(DArray_mergesort|DArray_qsort|std_sort|std_stable_sort)/ -$' "$tmp/groups" \
+        || fail "render.py --groups: the array sorts that share a peer are not one group"
+    grep -q '^^(DArray_push|std_vector_push_back)/ ^(DArray_push|std_vector_push_back)/$' "$tmp/groups" \
+        || fail "render.py --groups: the push pair does not run in the other builds"
+    refused bench/compare "bench/compare: two summaries are needed" "$tmp/a.json"
+    refused bench/compare "bench/compare: $tmp: Is a directory" "$tmp/a.json" "$tmp"
+    refused bench/compare "bench/compare: --tolerance must be a percentage of 0 or more" --tolerance=-1 "$tmp/a.json" "$tmp/b.json"
     ;;
 
 *)
