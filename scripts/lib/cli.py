@@ -114,25 +114,6 @@ def build(name, build_dir, targets=(), out=None):
     return True
 
 
-class Parser(ArgumentParser):
-    """The former shape, the help written by hand: kept for scripts/practise
-    and bench/compare until they move to ArgumentParser; remove it then."""
-
-    def __init__(self, prog, usage_text):
-        super().__init__(prog=prog)
-        self.usage_text = usage_text.rstrip("\n") + "\n"
-
-    def format_help(self):
-        return self.usage_text
-
-    format_usage = format_help
-
-    def existing_dir(self, path):
-        if not os.path.isdir(path):
-            self.error("no such directory: %s" % path)
-        return path
-
-
 class _LostOutput(Exception):
     """Standard output could not take a write: the OSError it raised."""
 

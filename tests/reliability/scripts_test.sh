@@ -69,7 +69,7 @@ case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
-             scripts/lib/cmake_build.py scripts/lib/configure bench/run bench/compare tests/fuzz/run_fuzzers .ci/run
+             scripts/lib/configure bench/run bench/compare tests/fuzz/run_fuzzers .ci/run
              scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
         for help in -h --help; do
@@ -96,7 +96,7 @@ cli)
 
     # A directory argument that does not exist is refused and not created.
     missing=$tmp/no/such/dir
-    for script in scripts/tour scripts/capture-docs scripts/lib/cmake_build.py \
+    for script in scripts/tour scripts/capture-docs \
         tests/fuzz/run_fuzzers scripts/draw-learning-path; do
         refused "$script" "$script: no such directory: $missing" "$missing"
         [ ! -e "$tmp/no" ] || fail "$script created $missing"
@@ -121,7 +121,6 @@ scripts/build|unknown option: -x|-x
 scripts/build|-D needs a value|-D
 scripts/build|unexpected argument: now|now
 scripts/lib/configure|the name of a preset is needed|
-scripts/lib/cmake_build.py|missing: BUILD_DIR|
 scripts/coverage|unknown option: --print-all|--print-all
 tests/fuzz/run_fuzzers|SECONDS must be a whole number above 0: 0|build-fuzz 0
 tests/fuzz/run_fuzzers|no fuzz target named lists|build-fuzz 5 lists
