@@ -78,12 +78,15 @@ if(TARGET vesk_shared)
   string(APPEND CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS
     ", ${vesk_runtime_package} (= ${PROJECT_VERSION})")
 endif()
-set(CPACK_COMPONENT_LIBRARY_DESCRIPTION
-  "growable pointer array and string list for C - development files
-libvesk is a small container library with C linkage: a growable pointer
+# The paragraph both library packages' descriptions open with, as Debian's
+# library packages share theirs.
+set(vesk_about_library "libvesk is a small container library with C linkage: a growable pointer
 array (DArray), a doubly linked string list (List), their sorts and
 merges, and header-only diagnostics that report each failure on standard
-error in one write.
+error in one write.")
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION
+  "growable pointer array and string list for C - development files
+${vesk_about_library}
 This package holds the headers, the static library, the link to the
 shared library, the pkg-config file vesk.pc, the CMake package
 (find_package(vesk)) and the reference in man pages of section 3.")
@@ -92,10 +95,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${vesk_runtime_package})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "growable pointer array and string list for C - shared library
-libvesk is a small container library with C linkage: a growable pointer
-array (DArray), a doubly linked string list (List), their sorts and
-merges, and header-only diagnostics that report each failure on standard
-error in one write.
+${vesk_about_library}
 This package holds the shared library libvesk.so.${PROJECT_VERSION_MAJOR}.")
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME vesk)
