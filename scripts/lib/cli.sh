@@ -38,13 +38,14 @@ cli_bad_option() {
     cli_unknown "-$OPTARG"
 }
 
-# cli_options SPEC ARG...: reads the options of getopts SPEC (without -h
-# and --, which it adds), refusing any other; each option of SPEC is only
-# checked, the caller passes it on.  OPTIND is left past the options.
+# cli_options LETTERS ARG...: reads the options named by the getopts
+# letters LETTERS (without -h and --, which it adds), refusing any other;
+# each of those options is only checked, the caller passes it on.  OPTIND
+# is left past the options.
 cli_options() {
-    spec=$1
+    letters=$1
     shift
-    while getopts ":h$spec-:" opt; do
+    while getopts ":h$letters-:" opt; do
         case $opt in
             h) cli_help ;;
             -) case $OPTARG in help) cli_help ;; *) cli_unknown "--$OPTARG" ;; esac ;;
