@@ -24,7 +24,10 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
-class _Formatter(argparse.RawDescriptionHelpFormatter):
+class HelpFormatter(argparse.RawDescriptionHelpFormatter):
+    """The help as written (description and epilog kept as they stand),
+    headed "Usage:"."""
+
     def add_usage(self, usage, actions, groups, prefix=None):
         super().add_usage(usage, actions, groups, "Usage: " if prefix is None else prefix)
 
@@ -48,7 +51,7 @@ class ArgumentParser(argparse.ArgumentParser):
     the house's words."""
 
     def __init__(self, **kwargs):
-        kwargs.setdefault("formatter_class", _Formatter)
+        kwargs.setdefault("formatter_class", HelpFormatter)
         kwargs.setdefault("allow_abbrev", False)
         super().__init__(add_help=False, **kwargs)
         self._positionals.title = "Arguments"

@@ -88,7 +88,7 @@ TEST(FileRoundtrip, LinkAtTheNameHasItsTargetOverwritten)
     std::ifstream in(target, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)),
                      std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "Hello, world!\n");
+    EXPECT_EQ(text, std::string(kGreeting) + "\n");
 }
 
 TEST(FileRoundtrip, UncreatableFileWritesNothingToStandardOutput)

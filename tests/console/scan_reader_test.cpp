@@ -257,7 +257,7 @@ TEST(ReadScan, ReadErrorAfterAStepFails)
         std::fclose(directory);
         EXPECT_EQ(rc, -1);
         EXPECT_TRUE(is_report_stack(err, SOURCE,
-                                    {{"Input error.", std::strerror(EISDIR)}}))
+                                    {{kInputError, std::strerror(EISDIR)}}))
             << err;
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // core_texts.h - every message and line the checks of the diag, darray,
-// list, minunit and darray_check exercises expect, in one table per exercise (namespace NAME_texts for the
-// exercise NAME).  The checks take their expected texts from here, and
+// list, minunit and darray_check exercises expect, in one table per
+// exercise (namespace NAME_texts for the exercise NAME).  The checks take their expected texts from here, and
 // tests/practise/texts_run checks that each stands, word for word, in the
 // reading material the exercise's README sends the learner to.  A text with
 // a printf conversion is a format: the checks fill it in, and the reading

@@ -239,8 +239,7 @@ TEST(CoreDiag, PercentAndLeadingLineFeedInMessages)
     });
     EXPECT_EQ(err, error_text(error_line, diag_texts::kNoErrno,
                               "Invalid format, you ended with %.") +
-                       "DEBUG " + kFile + ":" + std::to_string(debug_line) +
-                       ": \n----- test_create\n");
+                       debug_text(debug_line, "\n----- test_create"));
 }
 
 // A failed check reports, clears errno and jumps; a passing one does

@@ -315,7 +315,7 @@ TEST(CoreDarrayCheck, AllocationFailure)
               banner(1, "darray_check") + verdict(dc::kCreateFailed, 1));
     std::vector<Report> reports = darray_check_debug_reports(name, 1);
     reports.push_back(error_report("src/vesk/darray.cpp", std::strerror(ENOMEM),
-                                   "Out of memory."));
+                                   darray_texts::kOutOfMemory));
     reports.push_back(
         error_report("suites/darray_check.cpp", "None", dc::kCreateFailed));
     EXPECT_REPORTS(record.err, reports);
@@ -391,7 +391,8 @@ TEST(CoreDarrayCheck, ElementAFullArrayRefusedIsFreed)
     EXPECT_EQ(live, 0) << "blocks not freed at exit";
     EXPECT_TRUE(r.out.ends_with(verdict(nullptr, 10))) << r.out;
     const std::string growth_failed =
-        "errno: None) Failed to expand array to new size: 601\n";
+        "errno: " + std::string(diag_texts::kNoErrno) + ") " +
+        filled(darray_texts::kExpandFailed, {"601"}) + "\n";
     const size_t first = r.err.find(growth_failed);
     ASSERT_NE(first, std::string::npos) << r.err;
     EXPECT_NE(r.err.find(growth_failed, first + 1), std::string::npos) << r.err;

@@ -35,7 +35,7 @@ TEST(HelloSim, ADesignThatNeverFinishesEndsWithStatusOne)
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
                                << result.err;
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Hello World\n");
+    EXPECT_EQ(result.out, std::string(our_v_texts::kGreeting) + "\n");
     EXPECT_EQ(result.err,
               "hello_sim: the model is idle but never called $finish\n");
 }

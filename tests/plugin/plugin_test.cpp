@@ -186,7 +186,8 @@ std::string read_file(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Program header i of a 64-bit ELF object, read and written in place.
+// Program header i of a 64-bit ELF object (a copy; set_program_header
+// writes one back).
 Elf64_Phdr program_header(const std::string &object, int i)
 {
     Elf64_Ehdr header;

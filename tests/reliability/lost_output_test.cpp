@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Every program run with its standard output on /dev/full, where every
 // write fails with ENOSPC, and on a terminal whose other side has closed,
-// where every write fails with EIO.  Output is buffered, so the failure only shows
-// when the buffer is written, at exit at the latest: a program that prints
-// must then end with its failure status, with standard error as in the
-// normal run (no new message).  A program that prints nothing has nothing
-// to lose and keeps its normal status.
+// where every write fails with EIO.  Output is buffered, so the failure
+// only shows when the buffer is written, at exit at the latest: a program
+// that prints must then end with its failure status, with standard error
+// as in the normal run (no new message).  A program that prints nothing has
+// nothing to lose and keeps its normal status.
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 
 #include "capture.h"
 #include "sorting_support.h"
+#include "sorting_texts.h"
 #include "vesk/list_sorting.h"
 
 using namespace sorting_test;
@@ -193,7 +194,7 @@ TEST(MergeSequenceSteps, MergeAppendsToAFilledListAndSplitStopsAtANull)
             result = Merge(target.get(), list1.get(), list2.get(), cmp_seen);
         });
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(out, "error! list is not empty\n");
+        EXPECT_EQ(out, std::string(list_sorting_texts::kTargetFilled) + "\n");
         EXPECT_TRUE(seen == expected) << "seed " << seed;
         EXPECT_EQ(list_values(target.get()),
                   std::vector<char *>(model.begin(), model.end()));
@@ -308,9 +309,12 @@ TEST_P(AliasedLists, GiveWhatOneValueAtATimeGivesOrAreRefused)
     }
 }
 
-const std::string kNotEmpty = "error! list is not empty\n";
-const std::string kFilled = "error! list1 or list2 is not empty\n";
-const std::string kItself = "error! list is list1 or list2\n";
+const std::string kNotEmpty =
+    std::string(list_sorting_texts::kTargetFilled) + "\n";
+const std::string kFilled =
+    std::string(list_sorting_texts::kWorkListFilled) + "\n";
+const std::string kItself =
+    std::string(list_sorting_texts::kTargetIsASource) + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Sort, AliasedLists,

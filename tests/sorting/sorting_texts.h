@@ -14,6 +14,7 @@ inline constexpr char kInsertTooSmall[] =
 inline constexpr char kNullArgument[] = "error! list or list1 or list2 is NULL";
 inline constexpr char kWorkListFilled[] = "error! list1 or list2 is not empty";
 inline constexpr char kTargetFilled[] = "error! list is not empty";
+inline constexpr char kTargetIsASource[] = "error! list is list1 or list2";
 inline constexpr char kMerge2NullList[] = "merge2 error: a is NULL!";
 inline constexpr char kMerge2EmptyList[] =
     "merge2: length of a is zero, return";

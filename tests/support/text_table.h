@@ -10,8 +10,7 @@
 namespace vesk_test {
 
 // A format of the table with its conversions (%d, %s, %c, %f) replaced, in
-// order,
-// by the texts the code under test prints for them.
+// order, by the texts the code under test prints for them.
 inline std::string filled(const char *format,
                           std::initializer_list<std::string> values)
 {
