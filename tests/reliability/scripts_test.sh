@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# scripts_test.sh SOURCE_DIR MODE: the project's scripts as commands.
+# scripts_test.sh MODE: the project's scripts as commands, those of the
+# source tree VESK_SOURCE_DIR (CTest sets it).
 #
 #   cli       every script: -h/--help prints its usage on standard output
 #             and exits 0 before doing anything; an unknown option gets one
@@ -18,8 +19,8 @@
 # scripts drive (cmake, ctest, valgrind, apt-get, ...), put first on PATH:
 # each notes its call in a log, which must stay empty.
 set -eu
-src=$1
-mode=$2
+src=${VESK_SOURCE_DIR:?the source root is needed in VESK_SOURCE_DIR}
+mode=$1
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-scripts.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -42,7 +43,9 @@ export PATH
 run() {
     rm -f "$tmp/called"
     status=0
-    (cd "$tmp" && "$src/$@") >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+    command=$1
+    shift
+    (cd "$tmp" && "$src/$command" "$@") >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
 }
 
 nothing_done() {
