@@ -90,6 +90,12 @@ fail() {
     exit 1
 }
 
+# cache_value BUILD_DIR NAME: an entry of a build tree's CMake cache
+# (status 1 when there is none).
+cache_value() {
+    "$VESK_SOURCE_DIR/scripts/lib/cache" "$@"
+}
+
 # run_and_compare EXPECTED_FILE COMMAND...: runs COMMAND, compares its
 # standard output with the file and wants exit status 0 and nothing on
 # standard error.
@@ -183,7 +189,7 @@ pkgconfig)
     echo "pkg-config --static --libs vesk: $static_libs"
     static=-static
     [ -z "$san_flags" ] || static=""   # the sanitizer runtimes link dynamically
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $static $cflags "$here/consumer.c" \
         $static_libs -o "$tmp/consumer_static"
     run_and_compare "$here/consumer.expected" "$tmp/consumer_static"
@@ -193,7 +199,7 @@ pkgconfig)
 
     # One number everywhere: the headers, the .pc file, the CMake package.
     printf '#include <stdio.h>\n#include "vesk/version.h"\nint main(void) { printf("%%d.%%d.%%d %%s\\n", VESK_VERSION_MAJOR, VESK_VERSION_MINOR, VESK_VERSION_PATCH, VESK_VERSION_STRING); return 0; }\n' >"$tmp/version.c"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $cflags "$tmp/version.c" -o "$tmp/version"
     echo "$VESK_VERSION $VESK_VERSION" >"$tmp/version.expected"
     run_and_compare "$tmp/version.expected" "$tmp/version"
@@ -221,11 +227,11 @@ pkgconfig)
     strict="-Wall -Wextra -Wpedantic -Werror"
     for header in "$prefix"/include/vesk/*.h; do
         name=vesk/$(basename "$header")
-        # shellcheck disable=SC2086
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         printf '#include "%s"\nextern int alone;\n' "$name" \
             | $CC -x c -std=c99 $strict $cflags -fsyntax-only - \
             || fail "$name does not compile alone as C99"
-        # shellcheck disable=SC2086
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         printf '#include "%s"\nextern int alone;\n' "$name" \
             | $CXX -x c++ -std=c++11 $strict $cflags -fsyntax-only - \
             || fail "$name does not compile alone as C++11"
@@ -234,7 +240,7 @@ pkgconfig)
     # compilers, through the .pc file's flags (-I, not -isystem).
     failed=""
     while read -r compiler language standard; do
-        # shellcheck disable=SC2086
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         if ! $compiler -x "$language" -std="$standard" $strict $cflags -fsyntax-only \
             "$here/pedantic.c" 2>"$tmp/pedantic.err"; then
             cat "$tmp/pedantic.err" >&2
@@ -267,7 +273,7 @@ cmake)
     mv "$prefix" "$tmp/moved"
     prefix=$tmp/moved
     consumer_project "$tmp/consumer" -DVESK_CONSUMER_VIA=package -DCMAKE_PREFIX_PATH="$prefix"
-    found=$(sed -n 's/^vesk_DIR:PATH=//p' "$tmp/consumer/CMakeCache.txt")
+    found=$(cache_value "$tmp/consumer" vesk_DIR)
     [ "$found" = "$prefix/$VESK_LIBDIR/cmake/vesk" ] \
         || fail "find_package(vesk) found $found, not the fresh install"
     run_and_compare "$here/consumer.expected" "$tmp/consumer/consumer"
@@ -280,10 +286,10 @@ shared)
     # runtime's only in the loading program).
     defs=-Wl,-z,defs
     [ -z "$san_flags" ] || defs=""
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags -shared -fPIC $defs $cflags \
         "$here/shlib.c" $libs -o "$tmp/libshlib.so"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags "$here/loader.c" -ldl -o "$tmp/loader"
     run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libshlib.so"
     ;;
@@ -303,30 +309,32 @@ subdirectory | fetchcontent)
 
     # Only the library: the optional parts and their dependencies were not
     # looked for.
-    cache=$build/CMakeCache.txt
     for option in VESK_BUILD_TESTS VESK_BUILD_BENCHMARKS VESK_BUILD_PROGRAMS VESK_BUILD_HDL VESK_SHARED; do
-        grep -qx "$option:BOOL=OFF" "$cache" || fail "$option is not OFF in a sub-project"
+        [ "$(cache_value "$build" "$option")" = OFF ] || fail "$option is not OFF in a sub-project"
     done
 
     # The consumer's own library links vesk::vesk and is installed with its
     # own export set: vesk's install rules are on, so libvesk is installed
     # and exported beside it.
-    grep -qx "VESK_INSTALL:BOOL=ON" "$cache" || fail "VESK_INSTALL is not ON in a sub-project"
+    [ "$(cache_value "$build" VESK_INSTALL)" = ON ] || fail "VESK_INSTALL is not ON in a sub-project"
     quiet "$tmp/install.log" "the consumer's install (its export set links vesk::vesk) failed" \
         cmake --install "$build" --prefix "$tmp/consumer-prefix"
-    [ -f "$tmp/consumer-prefix/lib/libconsumer_lib.a" ] && [ -f "$tmp/consumer-prefix/lib/libvesk.a" ] \
+    { [ -f "$tmp/consumer-prefix/lib/libconsumer_lib.a" ] && [ -f "$tmp/consumer-prefix/lib/libvesk.a" ]; } \
         || fail "the consumer's install lacks lib/libconsumer_lib.a or lib/libvesk.a"
     grep -q 'INTERFACE_LINK_LIBRARIES "vesk::vesk"' "$tmp/consumer-prefix/lib/cmake/consumer/consumer-targets.cmake" \
         || fail "the consumer's exported library does not link vesk::vesk"
     echo "ok: the consumer's export set links vesk::vesk and installs with libvesk"
-    if grep -E '^(GTest|benchmark|verilator)_DIR:' "$cache"; then
-        fail "a sub-project looked for GoogleTest, Google Benchmark or Verilator"
-    fi
-    [ ! -e "$build/tests" ] && [ ! -e "$build/darray_check" ] || fail "a sub-project built programs or tests"
+    for package in GTest benchmark verilator; do
+        if cache_value "$build" "${package}_DIR"; then
+            fail "a sub-project looked for $package"
+        fi
+    done
+    { [ ! -e "$build/tests" ] && [ ! -e "$build/darray_check" ]; } || fail "a sub-project built programs or tests"
 
     # Nothing of vesk's settings on the consumer: its own warnings only, its
     # binary where its own build puts it, no build type forced on it.
-    grep -qx 'CMAKE_BUILD_TYPE:STRING=' "$cache" || fail "vesk set the consumer's build type: $(grep '^CMAKE_BUILD_TYPE:' "$cache")"
+    build_type=$(cache_value "$build" CMAKE_BUILD_TYPE) || true
+    [ -z "$build_type" ] || fail "vesk set the consumer's build type: $build_type"
     [ -x "$build/consumer" ] || fail "the consumer's binary is not in its build directory"
     python3 - "$build/compile_commands.json" <<'PY' || fail "vesk's flags reached the consumer"
 import json, sys
@@ -377,7 +385,7 @@ programs)
     "$vesk" --list >"$tmp/list" || fail "vesk --list failed"
     [ "$(sort "$tmp/list" | tr '\n' ' ')" = "$wanted" ] || fail "vesk --list gives: $(tr '\n' ' ' <"$tmp/list")"
     "$vesk" --help >"$tmp/help" 2>"$tmp/err" || fail "vesk --help failed"
-    [ ! -s "$tmp/err" ] && grep -q '^Usage: vesk PROGRAM' "$tmp/help" && grep -qx '  greetings' "$tmp/help" \
+    { [ ! -s "$tmp/err" ] && grep -q '^Usage: vesk PROGRAM' "$tmp/help" && grep -qx '  greetings' "$tmp/help"; } \
         || fail "vesk --help does not print the usage and the programs on stdout"
     echo "ok: vesk --list and --help name the programs"
 
@@ -399,7 +407,7 @@ programs)
     status=0
     "$vesk" fnsort no-such-option >"$tmp/out" 2>&1 || status=$?
     "$VESK_BUILD_DIR/fnsort" no-such-option >"$tmp/expected" 2>&1 || expected_status=$?
-    [ "$status" -eq "${expected_status:-0}" ] && diff -q "$tmp/expected" "$tmp/out" >/dev/null \
+    { [ "$status" -eq "${expected_status:-0}" ] && diff -q "$tmp/expected" "$tmp/out" >/dev/null; } \
         || fail "vesk fnsort no-such-option: status $status, not ${expected_status:-0}, or other output"
     echo "ok: vesk passes the arguments on and exits with the program's status ($status)"
 
@@ -408,13 +416,13 @@ programs)
         status=0
         # shellcheck disable=SC2086 # "" stands for no argument at all
         "$vesk" $args >"$tmp/out" 2>"$tmp/err" || status=$?
-        [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
+        { [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ]; } \
             || fail "vesk ${args:-(nothing)}: status $status, not 2 with one line on stderr"
     done
     echo "ok: an unknown program or option, or none, ends vesk with status 2 and one line"
 
-    MANWIDTH=80 man -P cat -l "$tmp/moved/share/man/man1/vesk.1" >"$tmp/page" 2>"$tmp/err" \
-        && [ ! -s "$tmp/err" ] && grep -q 'list and run the programs of vesk' "$tmp/page" \
+    { MANWIDTH=80 man -P cat -l "$tmp/moved/share/man/man1/vesk.1" >"$tmp/page" 2>"$tmp/err" \
+        && [ ! -s "$tmp/err" ] && grep -q 'list and run the programs of vesk' "$tmp/page"; } \
         || { cat "$tmp/err" >&2; fail "man 1 vesk does not read cleanly"; }
     echo "ok: man 1 vesk"
     ;;
@@ -479,8 +487,8 @@ sharedlib)
     lib=$prefix/$VESK_LIBDIR
     install_tree_of "$tree" "$prefix"
     real=libvesk.so.$VESK_VERSION
-    [ -f "$lib/$real" ] && [ "$(readlink "$lib/libvesk.so.0")" = "$real" ] \
-        && [ "$(readlink "$lib/libvesk.so")" = libvesk.so.0 ] && [ -f "$lib/libvesk.a" ] \
+    { [ -f "$lib/$real" ] && [ "$(readlink "$lib/libvesk.so.0")" = "$real" ] \
+        && [ "$(readlink "$lib/libvesk.so")" = libvesk.so.0 ] && [ -f "$lib/libvesk.a" ]; } \
         || fail "not installed as $real, libvesk.so.0 -> $real, libvesk.so -> libvesk.so.0 beside libvesk.a"
     soname=$(readelf -d "$lib/$real" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
     [ "$soname" = libvesk.so.0 ] || fail "the SONAME is '$soname', not libvesk.so.0"
@@ -509,16 +517,18 @@ sharedlib)
     export PKG_CONFIG_PATH
     case " $(pkg-config --libs vesk) " in *" -lbsd "*) fail "pkg-config --libs vesk names libbsd for the shared library" ;; esac
     case " $(pkg-config --static --libs vesk) " in *" -lbsd "*) ;; *) fail "pkg-config --static --libs vesk lacks -lbsd" ;; esac
-    # shellcheck disable=SC2086
-    $CC -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags vesk) "$here/consumer.c" \
-        $(pkg-config --libs vesk) -Wl,-rpath,"$lib" -o "$tmp/consumer"
+    cflags=$(pkg-config --cflags vesk)
+    libs=$(pkg-config --libs vesk)
+    # shellcheck disable=SC2086 # pkg-config's flags are meant to split into words
+    $CC -std=c11 -Wall -Wextra -Werror $cflags "$here/consumer.c" \
+        $libs -Wl,-rpath,"$lib" -o "$tmp/consumer"
     readelf -d "$tmp/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' || fail "the consumer does not need libvesk.so.0"
     run_and_compare "$here/consumer.expected" "$tmp/consumer"
     ldd "$tmp/consumer" | grep -q "libvesk.so.0 => $lib/libvesk.so.0" || fail "the consumer does not load the prefix's libvesk.so.0"
     # A consumer's shared object that links libvesk.so re-exports none of it.
-    # shellcheck disable=SC2086
-    $CC -std=c11 -Wall -Wextra -Werror -shared -fPIC -Wl,-z,defs $(pkg-config --cflags vesk) \
-        "$here/shlib.c" $(pkg-config --libs vesk) -Wl,-rpath,"$lib" -o "$tmp/libshlib.so"
+    # shellcheck disable=SC2086 # pkg-config's flags are meant to split into words
+    $CC -std=c11 -Wall -Wextra -Werror -shared -fPIC -Wl,-z,defs $cflags \
+        "$here/shlib.c" $libs -Wl,-rpath,"$lib" -o "$tmp/libshlib.so"
     if nm -D --defined-only "$tmp/libshlib.so" | grep -E ' (DArray|List)_'; then
         fail "the consumer's shared object re-exports libvesk's functions"
     fi
@@ -537,7 +547,7 @@ sharedlib)
     quiet "$tmp/uninstall.log" "the target uninstall failed" cmake --build "$tree" --target uninstall
     left=$(find "$prefix" ! -type d)
     [ -z "$left" ] || fail "uninstall left: $left"
-    [ ! -e "$prefix/include/vesk" ] && [ ! -e "$lib/cmake/vesk" ] || fail "uninstall left vesk's folders"
+    { [ ! -e "$prefix/include/vesk" ] && [ ! -e "$lib/cmake/vesk" ]; } || fail "uninstall left vesk's folders"
     echo "ok: the target uninstall removed every installed file"
     ;;
 
@@ -602,7 +612,7 @@ debian)
     # The Debian changelog is the top entry of CHANGELOG.md.
     dpkg-deb --fsys-tarfile "$programs" | tar -xOf - ./usr/share/doc/vesk/changelog.gz | gzip -dc >"$tmp/changelog"
     head -n 1 "$tmp/changelog" | grep -qx "vesk ($v) unstable; urgency=medium" || fail "the changelog does not start with version $v"
-    grep -q '^  \* ' "$tmp/changelog" && grep -q '^ -- .*  ..., [0-9]' "$tmp/changelog" || fail "the changelog is not in Debian's format"
+    { grep -q '^  \* ' "$tmp/changelog" && grep -q '^ -- .*  ..., [0-9]' "$tmp/changelog"; } || fail "the changelog is not in Debian's format"
 
     # The unpacked programs package runs: its vesk finds its programs.
     dpkg-deb -x "$programs" "$tmp/unpacked"

@@ -11,6 +11,9 @@
 #             line and status 130.
 #   tour      scripts/tour on a tree where the build made nothing: every
 #             missing program is a failure, not a skipped run.
+#   cache     scripts/lib/cache on a small cache: the value of an entry
+#             whatever its type and its characters, status 1 for a name
+#             that is only a prefix or a pattern of one.
 #   compare   bench/compare on two small runs: a ratio whose medians are
 #             close agrees, one whose spread crosses 1 in both runs is
 #             within noise, any other differs and fails the comparison.
@@ -31,7 +34,8 @@ fail() {
 }
 
 mkdir "$tmp/bin"
-for tool in cmake ctest valgrind apt-get dpkg-query sudo doxygen clang-tidy cppcheck clang-format; do
+for tool in cmake ctest valgrind apt-get dpkg-query sudo doxygen clang-tidy cppcheck clang-format \
+    shellcheck pyflakes3; do
     printf '#!/bin/sh\necho "%s $*" >>"%s/called"\n' "$tool" "$tmp" >"$tmp/bin/$tool"
     chmod +x "$tmp/bin/$tool"
 done
@@ -72,7 +76,7 @@ case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
-             scripts/lib/configure bench/run bench/compare tests/fuzz/run_fuzzers .ci/run
+             scripts/lib/configure scripts/lib/cache bench/run bench/compare tests/fuzz/run_fuzzers .ci/run
              scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
         for help in -h --help; do
@@ -105,6 +109,7 @@ cli)
         [ ! -e "$tmp/no" ] || fail "$script created $missing"
     done
     refused scripts/capture-docs "scripts/capture-docs: no such directory: $missing" --check "$missing"
+    refused scripts/lib/cache "scripts/lib/cache: no such directory: $missing" "$missing" CMAKE_GENERATOR
     # scripts/lint analyses in its own tree, build-lint/, and takes none.
     refused scripts/lint "scripts/lint: unexpected argument: $missing" "$missing"
     [ ! -e "$tmp/no" ] || fail "scripts/lint created $missing"
@@ -124,6 +129,7 @@ scripts/build|unknown option: -x|-x
 scripts/build|-D needs a value|-D
 scripts/build|unexpected argument: now|now
 scripts/lib/configure|the name of a preset is needed|
+scripts/lib/cache|a build tree and the name of an entry are needed|.
 scripts/coverage|unknown option: --print-all|--print-all
 tests/fuzz/run_fuzzers|SECONDS must be a whole number above 0: 0|build-fuzz 0
 tests/fuzz/run_fuzzers|no fuzz target named lists|build-fuzz 5 lists
@@ -187,6 +193,36 @@ tour)
     grep -q 'every program ran as expected' "$tmp/out" && fail "tour: claims success"
     grep -q "cmake --build $tree --target tour" "$tmp/called" \
         || fail "tour: did not build the target tour: $(cat "$tmp/called" 2>/dev/null)"
+    ;;
+
+cache)
+    tree=$tmp/tree
+    mkdir "$tree"
+    cat >"$tree/CMakeCache.txt" <<'CACHE'
+# This is the CMakeCache file.
+//Build type
+CMAKE_BUILD_TYPE:STRING=
+VESK_SHARED:BOOL=ON
+VESK_SHARED_EXTRA:BOOL=OFF
+CMAKE_C_FLAGS:STRING=-O2 -DNAME=VALUE
+CMAKE_GENERATOR:INTERNAL=Ninja
+CACHE
+    # name | status | value printed
+    while IFS='|' read -r name want value; do
+        run scripts/lib/cache "$tree" "$name"
+        [ "$status" -eq "$want" ] || fail "cache $name: exit status $status, expected $want"
+        [ "$(cat "$tmp/out")" = "$value" ] || fail "cache $name: printed '$(cat "$tmp/out")', expected '$value'"
+    done <<'CASES'
+VESK_SHARED|0|ON
+VESK_SHARED_EXTRA|0|OFF
+CMAKE_C_FLAGS|0|-O2 -DNAME=VALUE
+CMAKE_GENERATOR|0|Ninja
+CMAKE_BUILD_TYPE|0|
+VESK|1|
+VESK_SHARED_EX|1|
+VESK.SHARED|1|
+Build type|1|
+CASES
     ;;
 
 compare)
