@@ -24,14 +24,8 @@
 set -eu
 src=${VESK_SOURCE_DIR:?the source root is needed in VESK_SOURCE_DIR}
 mode=$1
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-scripts.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+CHECK="scripts_test ($mode)"
+. "$(dirname "$0")/../support/checks.sh"
 
 mkdir "$tmp/bin"
 for tool in cmake ctest valgrind apt-get dpkg-query sudo doxygen clang-tidy cppcheck clang-format \
@@ -297,8 +291,4 @@ PY
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-    echo "scripts_test ($mode): $failures failure(s)" >&2
-    exit 1
-fi
-echo "scripts_test ($mode): passed"
+checks_done
