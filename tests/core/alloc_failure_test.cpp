@@ -56,9 +56,10 @@ struct ArrayState {
 // How a failed comparison shows a state.
 void PrintTo(const ArrayState &s, std::ostream *os)
 {
-    *os << "{end " << s.end << ", max " << s.max << ", contents "
-        << s.contents << ", slots " << testing::PrintToString(s.slots) << "}";
+    *os << "{end " << s.end << ", max " << s.max << ", contents " << s.contents
+        << ", slots " << testing::PrintToString(s.slots) << "}";
 }
+
 ArrayState state(const DArray *a)
 {
     return {a->end, a->max, a->contents, slots(a)};
