@@ -123,6 +123,7 @@ scripts/build|unknown option: -x|-x
 scripts/build|-D needs a value|-D
 scripts/build|unexpected argument: now|now
 scripts/lib/configure|the name of a preset is needed|
+scripts/lib/configure|-B needs a value|-B
 scripts/lib/cache|a build tree and the name of an entry are needed|.
 scripts/coverage|unknown option: --print-all|--print-all
 tests/fuzz/run_fuzzers|SECONDS must be a whole number above 0: 0|build-fuzz 0
