@@ -82,12 +82,14 @@ if [ "${VESK_SANITIZE:-OFF}" = ON ]; then
     san_flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
 fi
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-packaging.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+CHECK="consumer_test ($mode)"
+# Each step needs the ones before it: the first failure ends the test (stop).
+. "$(dirname "$0")/../support/checks.sh"
 
-fail() {
-    echo "consumer_test ($mode): $*" >&2
-    exit 1
+# cache_value BUILD_DIR NAME: an entry of a build tree's CMake cache
+# (status 1 when there is none).
+cache_value() {
+    "$VESK_SOURCE_DIR/scripts/lib/cache" "$@"
 }
 
 # run_and_compare EXPECTED_FILE COMMAND...: runs COMMAND, compares its
@@ -98,9 +100,9 @@ run_and_compare() {
     shift
     status=0
     "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
-    [ "$status" -eq 0 ] || { cat "$tmp/err" >&2; fail "$* exited with $status"; }
-    [ ! -s "$tmp/err" ] || { cat "$tmp/err" >&2; fail "$* wrote to stderr"; }
-    diff -u "$expected" "$tmp/out" || fail "$* printed other output"
+    [ "$status" -eq 0 ] || { cat "$tmp/err" >&2; stop "$* exited with $status"; }
+    [ ! -s "$tmp/err" ] || { cat "$tmp/err" >&2; stop "$* wrote to stderr"; }
+    diff -u "$expected" "$tmp/out" || stop "$* printed other output"
     echo "ok: $*"
 }
 
@@ -110,7 +112,7 @@ quiet() {
     log=$1
     what=$2
     shift 2
-    "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$what"; }
+    "$@" >"$log" 2>&1 || { cat "$log" >&2; stop "$what"; }
 }
 
 # consumer_project BUILD_DIR SETTING...: configures and builds cmake_consumer.
@@ -148,13 +150,13 @@ case $mode in
 pkgconfig | cmake | shared | programs)
     prefix=$tmp/prefix
     install_tree "$prefix"
-    [ -f "$prefix/$VESK_LIBDIR/libvesk.a" ] || fail "no $VESK_LIBDIR/libvesk.a"
+    [ -f "$prefix/$VESK_LIBDIR/libvesk.a" ] || stop "no $VESK_LIBDIR/libvesk.a"
     for header in diag darray list list_sorting darray_sorting; do
         cmp -s "$VESK_SOURCE_DIR/src/vesk/$header.h" "$prefix/include/vesk/$header.h" \
-            || fail "include/vesk/$header.h is not installed as it stands in src/vesk"
+            || stop "include/vesk/$header.h is not installed as it stands in src/vesk"
     done
     cmp -s "$VESK_SOURCE_DIR/LICENSE" "$prefix/share/doc/vesk/LICENSE" \
-        || fail "share/doc/vesk/LICENSE is not the project's LICENSE"
+        || stop "share/doc/vesk/LICENSE is not the project's LICENSE"
     PKG_CONFIG_PATH=$prefix/$VESK_LIBDIR/pkgconfig
     export PKG_CONFIG_PATH
     ;;
@@ -165,13 +167,13 @@ pkgconfig)
     cflags=$(pkg-config --cflags vesk | sed 's/ *$//')
     libs=$(pkg-config --libs vesk | sed 's/ *$//')
     echo "pkg-config --cflags --libs vesk: $cflags $libs"
-    [ "$cflags" = "-I$prefix/include" ] || fail "Cflags are not -I$prefix/include: $cflags"
+    [ "$cflags" = "-I$prefix/include" ] || stop "Cflags are not -I$prefix/include: $cflags"
     case " $libs " in
     *" -L$prefix/$VESK_LIBDIR -lvesk"*" -lbsd "*) ;;
-    *) fail "Libs do not bring -L$prefix/$VESK_LIBDIR -lvesk and then -lbsd: $libs" ;;
+    *) stop "Libs do not bring -L$prefix/$VESK_LIBDIR -lvesk and then -lbsd: $libs" ;;
     esac
     url=$(sed -n 's/^URL: *//p' "$PKG_CONFIG_PATH/vesk.pc")
-    [ -n "$url" ] || fail "vesk.pc has no URL"
+    [ -n "$url" ] || stop "vesk.pc has no URL"
     echo "vesk.pc URL: $url"
 
     # shellcheck disable=SC2086 # the flags are meant to split into words
@@ -183,7 +185,7 @@ pkgconfig)
     echo "pkg-config --static --libs vesk: $static_libs"
     static=-static
     [ -z "$san_flags" ] || static=""   # the sanitizer runtimes link dynamically
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $static $cflags "$here/consumer.c" \
         $static_libs -o "$tmp/consumer_static"
     run_and_compare "$here/consumer.expected" "$tmp/consumer_static"
@@ -193,15 +195,15 @@ pkgconfig)
 
     # One number everywhere: the headers, the .pc file, the CMake package.
     printf '#include <stdio.h>\n#include "vesk/version.h"\nint main(void) { printf("%%d.%%d.%%d %%s\\n", VESK_VERSION_MAJOR, VESK_VERSION_MINOR, VESK_VERSION_PATCH, VESK_VERSION_STRING); return 0; }\n' >"$tmp/version.c"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $cflags "$tmp/version.c" -o "$tmp/version"
     echo "$VESK_VERSION $VESK_VERSION" >"$tmp/version.expected"
     run_and_compare "$tmp/version.expected" "$tmp/version"
     [ "$(pkg-config --modversion vesk)" = "$VESK_VERSION" ] \
-        || fail "vesk.pc gives version $(pkg-config --modversion vesk), not $VESK_VERSION"
+        || stop "vesk.pc gives version $(pkg-config --modversion vesk), not $VESK_VERSION"
     grep -q "set(PACKAGE_VERSION \"$VESK_VERSION\")" \
         "$prefix/$VESK_LIBDIR/cmake/vesk/vesk-config-version.cmake" \
-        || fail "vesk-config-version.cmake does not give version $VESK_VERSION"
+        || stop "vesk-config-version.cmake does not give version $VESK_VERSION"
     echo "ok: version $VESK_VERSION in version.h, vesk.pc and vesk-config-version.cmake"
 
     # Installed to /usr (staged through DESTDIR), the include and library
@@ -212,7 +214,7 @@ pkgconfig)
     unset DESTDIR
     usr_flags=$(PKG_CONFIG_PATH=$tmp/root/usr/$VESK_LIBDIR/pkgconfig pkg-config --cflags --libs vesk \
         | sed 's/^ *//; s/ *$//')
-    [ "$usr_flags" = "-lvesk -lbsd" ] || fail "installed to /usr, pkg-config gives: $usr_flags"
+    [ "$usr_flags" = "-lvesk -lbsd" ] || stop "installed to /usr, pkg-config gives: $usr_flags"
     echo "ok: installed to /usr, pkg-config --cflags --libs vesk gives $usr_flags"
 
     # Every installed header stands alone, in both languages, under the
@@ -221,20 +223,20 @@ pkgconfig)
     strict="-Wall -Wextra -Wpedantic -Werror"
     for header in "$prefix"/include/vesk/*.h; do
         name=vesk/$(basename "$header")
-        # shellcheck disable=SC2086
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         printf '#include "%s"\nextern int alone;\n' "$name" \
             | $CC -x c -std=c99 $strict $cflags -fsyntax-only - \
-            || fail "$name does not compile alone as C99"
-        # shellcheck disable=SC2086
+            || stop "$name does not compile alone as C99"
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         printf '#include "%s"\nextern int alone;\n' "$name" \
             | $CXX -x c++ -std=c++11 $strict $cflags -fsyntax-only - \
-            || fail "$name does not compile alone as C++11"
+            || stop "$name does not compile alone as C++11"
     done
     # Every header and every diagnostics macro across the standards and both
     # compilers, through the .pc file's flags (-I, not -isystem).
     failed=""
     while read -r compiler language standard; do
-        # shellcheck disable=SC2086
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         if ! $compiler -x "$language" -std="$standard" $strict $cflags -fsyntax-only \
             "$here/pedantic.c" 2>"$tmp/pedantic.err"; then
             cat "$tmp/pedantic.err" >&2
@@ -258,7 +260,7 @@ clang++ c++ c++14
 clang++ c++ c++17
 clang++ c++ c++20
 MATRIX
-    [ -z "$failed" ] || fail "pedantic.c does not compile cleanly with:$failed"
+    [ -z "$failed" ] || stop "pedantic.c does not compile cleanly with:$failed"
     echo "ok: the headers and macros compile with $strict for C99-C2x and C++11-C++20, gcc and clang"
     echo "ok: every installed header compiles alone as C99 and as C++11"
     ;;
@@ -267,9 +269,9 @@ cmake)
     mv "$prefix" "$tmp/moved"
     prefix=$tmp/moved
     consumer_project "$tmp/consumer" -DVESK_CONSUMER_VIA=package -DCMAKE_PREFIX_PATH="$prefix"
-    found=$(sed -n 's/^vesk_DIR:PATH=//p' "$tmp/consumer/CMakeCache.txt")
+    found=$(cache_value "$tmp/consumer" vesk_DIR)
     [ "$found" = "$prefix/$VESK_LIBDIR/cmake/vesk" ] \
-        || fail "find_package(vesk) found $found, not the fresh install"
+        || stop "find_package(vesk) found $found, not the fresh install"
     run_and_compare "$here/consumer.expected" "$tmp/consumer/consumer"
     ;;
 
@@ -280,10 +282,10 @@ shared)
     # runtime's only in the loading program).
     defs=-Wl,-z,defs
     [ -z "$san_flags" ] || defs=""
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags -shared -fPIC $defs $cflags \
         "$here/shlib.c" $libs -o "$tmp/libshlib.so"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags "$here/loader.c" -ldl -o "$tmp/loader"
     run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libshlib.so"
     ;;
@@ -303,32 +305,34 @@ subdirectory | fetchcontent)
 
     # Only the library: the optional parts and their dependencies were not
     # looked for.
-    cache=$build/CMakeCache.txt
     for option in VESK_BUILD_TESTS VESK_BUILD_BENCHMARKS VESK_BUILD_PROGRAMS VESK_BUILD_HDL VESK_SHARED; do
-        grep -qx "$option:BOOL=OFF" "$cache" || fail "$option is not OFF in a sub-project"
+        [ "$(cache_value "$build" "$option")" = OFF ] || stop "$option is not OFF in a sub-project"
     done
 
     # The consumer's own library links vesk::vesk and is installed with its
     # own export set: vesk's install rules are on, so libvesk is installed
     # and exported beside it.
-    grep -qx "VESK_INSTALL:BOOL=ON" "$cache" || fail "VESK_INSTALL is not ON in a sub-project"
+    [ "$(cache_value "$build" VESK_INSTALL)" = ON ] || stop "VESK_INSTALL is not ON in a sub-project"
     quiet "$tmp/install.log" "the consumer's install (its export set links vesk::vesk) failed" \
         cmake --install "$build" --prefix "$tmp/consumer-prefix"
-    [ -f "$tmp/consumer-prefix/lib/libconsumer_lib.a" ] && [ -f "$tmp/consumer-prefix/lib/libvesk.a" ] \
-        || fail "the consumer's install lacks lib/libconsumer_lib.a or lib/libvesk.a"
+    { [ -f "$tmp/consumer-prefix/lib/libconsumer_lib.a" ] && [ -f "$tmp/consumer-prefix/lib/libvesk.a" ]; } \
+        || stop "the consumer's install lacks lib/libconsumer_lib.a or lib/libvesk.a"
     grep -q 'INTERFACE_LINK_LIBRARIES "vesk::vesk"' "$tmp/consumer-prefix/lib/cmake/consumer/consumer-targets.cmake" \
-        || fail "the consumer's exported library does not link vesk::vesk"
+        || stop "the consumer's exported library does not link vesk::vesk"
     echo "ok: the consumer's export set links vesk::vesk and installs with libvesk"
-    if grep -E '^(GTest|benchmark|verilator)_DIR:' "$cache"; then
-        fail "a sub-project looked for GoogleTest, Google Benchmark or Verilator"
-    fi
-    [ ! -e "$build/tests" ] && [ ! -e "$build/darray_check" ] || fail "a sub-project built programs or tests"
+    for package in GTest benchmark verilator; do
+        if cache_value "$build" "${package}_DIR"; then
+            stop "a sub-project looked for $package"
+        fi
+    done
+    { [ ! -e "$build/tests" ] && [ ! -e "$build/darray_check" ]; } || stop "a sub-project built programs or tests"
 
     # Nothing of vesk's settings on the consumer: its own warnings only, its
     # binary where its own build puts it, no build type forced on it.
-    grep -qx 'CMAKE_BUILD_TYPE:STRING=' "$cache" || fail "vesk set the consumer's build type: $(grep '^CMAKE_BUILD_TYPE:' "$cache")"
-    [ -x "$build/consumer" ] || fail "the consumer's binary is not in its build directory"
-    python3 - "$build/compile_commands.json" <<'PY' || fail "vesk's flags reached the consumer"
+    build_type=$(cache_value "$build" CMAKE_BUILD_TYPE) || true
+    [ -z "$build_type" ] || stop "vesk set the consumer's build type: $build_type"
+    [ -x "$build/consumer" ] || stop "the consumer's binary is not in its build directory"
+    python3 - "$build/compile_commands.json" <<'PY' || stop "vesk's flags reached the consumer"
 import json, sys
 commands = {e["file"].rsplit("/", 1)[-1]: e["command"] for e in json.load(open(sys.argv[1]))}
 ours = ("-Wformat=2", "-fmacro-prefix-map", "-fno-rtti")
@@ -348,25 +352,25 @@ missing)
         rm "$tmp/vesk/$source"
         if cmake -S "$tmp/vesk" -B "$tmp/missing" -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_HDL=OFF \
             -DVESK_BUILD_BENCHMARKS=OFF >"$tmp/configure.log" 2>&1; then
-            fail "the tree without $source configures"
+            stop "the tree without $source configures"
         fi
         grep -q "$(basename "$source")" "$tmp/configure.log" \
-            || { cat "$tmp/configure.log" >&2; fail "the failed configure does not name $source"; }
+            || { cat "$tmp/configure.log" >&2; stop "the failed configure does not name $source"; }
         echo "ok: without $source the configure step fails and names it"
     done
     ;;
 
 programs)
-    [ ! -e "$prefix/$VESK_BINDIR" ] || fail "the default install put programs in $VESK_BINDIR"
+    [ ! -e "$prefix/$VESK_BINDIR" ] || stop "the default install put programs in $VESK_BINDIR"
     quiet "$tmp/install.log" "installing the programs failed" \
         cmake --install "$VESK_BUILD_DIR" --prefix "$prefix" --component programs
     # The programs in libexec/vesk (the plug-in under build/), only the
     # command vesk in bin.
     installed=$(cd "$prefix/$VESK_PROGRAMDIR" && find . -maxdepth 1 -type f | sed 's|^\./||' | sort | tr '\n' ' ')
     wanted=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-    [ "$installed" = "$wanted" ] || fail "$VESK_PROGRAMDIR holds: $installed; wanted: $wanted"
-    [ "$(ls "$prefix/$VESK_BINDIR")" = vesk ] || fail "$VESK_BINDIR holds $(ls "$prefix/$VESK_BINDIR"), not vesk alone"
-    [ -f "$prefix/$VESK_PROGRAMDIR/build/libtextfx.so" ] || fail "no $VESK_PROGRAMDIR/build/libtextfx.so"
+    [ "$installed" = "$wanted" ] || stop "$VESK_PROGRAMDIR holds: $installed; wanted: $wanted"
+    [ "$(ls "$prefix/$VESK_BINDIR")" = vesk ] || stop "$VESK_BINDIR holds $(ls "$prefix/$VESK_BINDIR"), not vesk alone"
+    [ -f "$prefix/$VESK_PROGRAMDIR/build/libtextfx.so" ] || stop "no $VESK_PROGRAMDIR/build/libtextfx.so"
     echo "ok: $VESK_PROGRAMDIR holds $installed; $VESK_BINDIR holds vesk"
 
     # The command works from a moved prefix and from any directory.
@@ -374,11 +378,11 @@ programs)
     vesk=$tmp/moved/$VESK_BINDIR/vesk
     mkdir "$tmp/elsewhere"
     cd "$tmp/elsewhere"
-    "$vesk" --list >"$tmp/list" || fail "vesk --list failed"
-    [ "$(sort "$tmp/list" | tr '\n' ' ')" = "$wanted" ] || fail "vesk --list gives: $(tr '\n' ' ' <"$tmp/list")"
-    "$vesk" --help >"$tmp/help" 2>"$tmp/err" || fail "vesk --help failed"
-    [ ! -s "$tmp/err" ] && grep -q '^Usage: vesk PROGRAM' "$tmp/help" && grep -qx '  greetings' "$tmp/help" \
-        || fail "vesk --help does not print the usage and the programs on stdout"
+    "$vesk" --list >"$tmp/list" || stop "vesk --list failed"
+    [ "$(sort "$tmp/list" | tr '\n' ' ')" = "$wanted" ] || stop "vesk --list gives: $(tr '\n' ' ' <"$tmp/list")"
+    "$vesk" --help >"$tmp/help" 2>"$tmp/err" || stop "vesk --help failed"
+    { [ ! -s "$tmp/err" ] && grep -q '^Usage: vesk PROGRAM' "$tmp/help" && grep -qx '  greetings' "$tmp/help"; } \
+        || stop "vesk --help does not print the usage and the programs on stdout"
     echo "ok: vesk --list and --help name the programs"
 
     # Each program runs through the command as it runs from the build tree:
@@ -388,10 +392,10 @@ programs)
         case " $* " in *" $program "*) ;; *) continue ;; esac
         status=0
         "$vesk" "$program" </dev/null >"$tmp/out" 2>&1 || status=$?
-        [ "$status" -eq 0 ] || { cat "$tmp/out" >&2; fail "vesk $program exited with $status"; }
+        [ "$status" -eq 0 ] || { cat "$tmp/out" >&2; stop "vesk $program exited with $status"; }
         if [ "$program" = greetings ]; then
             "$VESK_BUILD_DIR/greetings" </dev/null >"$tmp/expected" 2>&1
-            diff -u "$tmp/expected" "$tmp/out" || fail "vesk greetings prints other output than build/greetings"
+            diff -u "$tmp/expected" "$tmp/out" || stop "vesk greetings prints other output than build/greetings"
         fi
         echo "ok: vesk $program"
     done
@@ -399,8 +403,8 @@ programs)
     status=0
     "$vesk" fnsort no-such-option >"$tmp/out" 2>&1 || status=$?
     "$VESK_BUILD_DIR/fnsort" no-such-option >"$tmp/expected" 2>&1 || expected_status=$?
-    [ "$status" -eq "${expected_status:-0}" ] && diff -q "$tmp/expected" "$tmp/out" >/dev/null \
-        || fail "vesk fnsort no-such-option: status $status, not ${expected_status:-0}, or other output"
+    { [ "$status" -eq "${expected_status:-0}" ] && diff -q "$tmp/expected" "$tmp/out" >/dev/null; } \
+        || stop "vesk fnsort no-such-option: status $status, not ${expected_status:-0}, or other output"
     echo "ok: vesk passes the arguments on and exits with the program's status ($status)"
 
     # Unknown names and options: one line on stderr, status 2.
@@ -408,14 +412,14 @@ programs)
         status=0
         # shellcheck disable=SC2086 # "" stands for no argument at all
         "$vesk" $args >"$tmp/out" 2>"$tmp/err" || status=$?
-        [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
-            || fail "vesk ${args:-(nothing)}: status $status, not 2 with one line on stderr"
+        { [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ]; } \
+            || stop "vesk ${args:-(nothing)}: status $status, not 2 with one line on stderr"
     done
     echo "ok: an unknown program or option, or none, ends vesk with status 2 and one line"
 
-    MANWIDTH=80 man -P cat -l "$tmp/moved/share/man/man1/vesk.1" >"$tmp/page" 2>"$tmp/err" \
-        && [ ! -s "$tmp/err" ] && grep -q 'list and run the programs of vesk' "$tmp/page" \
-        || { cat "$tmp/err" >&2; fail "man 1 vesk does not read cleanly"; }
+    { MANWIDTH=80 man -P cat -l "$tmp/moved/share/man/man1/vesk.1" >"$tmp/page" 2>"$tmp/err" \
+        && [ ! -s "$tmp/err" ] && grep -q 'list and run the programs of vesk' "$tmp/page"; } \
+        || { cat "$tmp/err" >&2; stop "man 1 vesk does not read cleanly"; }
     echo "ok: man 1 vesk"
     ;;
 
@@ -435,10 +439,10 @@ multiconfig)
             cmake --install "$tree" --config "$config" --prefix "$tmp/prefix"
     done
     for file in libveskd.a libvesk.a cmake/vesk/vesk-targets-debug.cmake cmake/vesk/vesk-targets-release.cmake; do
-        [ -f "$tmp/prefix/$VESK_LIBDIR/$file" ] || fail "the two installs left no $VESK_LIBDIR/$file"
+        [ -f "$tmp/prefix/$VESK_LIBDIR/$file" ] || stop "the two installs left no $VESK_LIBDIR/$file"
     done
     grep -q -- '-lvesk$' "$tmp/prefix/$VESK_LIBDIR/pkgconfig/vesk.pc" \
-        || fail "with both installed, vesk.pc does not name the Release library"
+        || stop "with both installed, vesk.pc does not name the Release library"
     echo "ok: Debug and Release installed side by side (libveskd.a, libvesk.a)"
     quiet "$tmp/configure.log" "the multi-config consumer does not configure" \
         cmake -S "$here/cmake_consumer" -B "$tmp/consumer" -G "Ninja Multi-Config" \
@@ -450,7 +454,7 @@ multiconfig)
         quiet "$tmp/build.log" "the consumer's $config build failed" \
             cmake --build "$tmp/consumer" --config "$config" --target consumer --verbose
         grep -q "$tmp/prefix/$VESK_LIBDIR/$archive" "$tmp/build.log" \
-            || { grep -- '-o consumer' "$tmp/build.log" >&2; fail "the $config consumer does not link $archive"; }
+            || { grep -- '-o consumer' "$tmp/build.log" >&2; stop "the $config consumer does not link $archive"; }
         run_and_compare "$here/consumer.expected" "$tmp/consumer/$config/consumer"
     done
     echo "ok: the CMake package gives the Debug consumer libveskd.a and the Release one libvesk.a"
@@ -479,11 +483,11 @@ sharedlib)
     lib=$prefix/$VESK_LIBDIR
     install_tree_of "$tree" "$prefix"
     real=libvesk.so.$VESK_VERSION
-    [ -f "$lib/$real" ] && [ "$(readlink "$lib/libvesk.so.0")" = "$real" ] \
-        && [ "$(readlink "$lib/libvesk.so")" = libvesk.so.0 ] && [ -f "$lib/libvesk.a" ] \
-        || fail "not installed as $real, libvesk.so.0 -> $real, libvesk.so -> libvesk.so.0 beside libvesk.a"
+    { [ -f "$lib/$real" ] && [ "$(readlink "$lib/libvesk.so.0")" = "$real" ] \
+        && [ "$(readlink "$lib/libvesk.so")" = libvesk.so.0 ] && [ -f "$lib/libvesk.a" ]; } \
+        || stop "not installed as $real, libvesk.so.0 -> $real, libvesk.so -> libvesk.so.0 beside libvesk.a"
     soname=$(readelf -d "$lib/$real" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-    [ "$soname" = libvesk.so.0 ] || fail "the SONAME is '$soname', not libvesk.so.0"
+    [ "$soname" = libvesk.so.0 ] || stop "the SONAME is '$soname', not libvesk.so.0"
     echo "ok: $real, SONAME $soname"
 
     # The exported symbols are exactly the functions the installed headers
@@ -492,14 +496,14 @@ sharedlib)
     gcc -std=c11 -I"$prefix/include" -fsyntax-only -aux-info "$tmp/aux" "$tmp/all.c"
     grep "/include/vesk/" "$tmp/aux" | grep -v ' static ' \
         | sed 's|^/\*[^*]*\*/ *||; s/ (.*$//; s/.*[^A-Za-z0-9_]//' | sort -u >"$tmp/api"
-    [ -s "$tmp/api" ] || fail "no function declarations found in the installed headers"
+    [ -s "$tmp/api" ] || stop "no function declarations found in the installed headers"
     nm -D --defined-only "$lib/$real" | awk '$2 == "T" { print $3 }' >"$tmp/exported"
-    grep -v '@@VESK_0$' "$tmp/exported" && fail "these exports are not in the version node VESK_0"
+    grep -v '@@VESK_0$' "$tmp/exported" && stop "these exports are not in the version node VESK_0"
     sed 's/@@VESK_0$//' "$tmp/exported" | sort -u >"$tmp/exported_names"
     diff -u "$tmp/api" "$tmp/exported_names" \
-        || fail "the exported symbols (+) are not the public functions (-)"
+        || stop "the exported symbols (+) are not the public functions (-)"
     if nm -D --defined-only "$lib/$real" | awk '$2 != "T" && $2 != "A"' | grep .; then
-        fail "the library exports data or other symbols"
+        stop "the library exports data or other symbols"
     fi
     echo "ok: exactly the $(wc -l <"$tmp/api") public functions are exported, in VESK_0"
 
@@ -507,20 +511,22 @@ sharedlib)
     # lists it); the program runs from the prefix.
     PKG_CONFIG_PATH=$lib/pkgconfig
     export PKG_CONFIG_PATH
-    case " $(pkg-config --libs vesk) " in *" -lbsd "*) fail "pkg-config --libs vesk names libbsd for the shared library" ;; esac
-    case " $(pkg-config --static --libs vesk) " in *" -lbsd "*) ;; *) fail "pkg-config --static --libs vesk lacks -lbsd" ;; esac
-    # shellcheck disable=SC2086
-    $CC -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags vesk) "$here/consumer.c" \
-        $(pkg-config --libs vesk) -Wl,-rpath,"$lib" -o "$tmp/consumer"
-    readelf -d "$tmp/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' || fail "the consumer does not need libvesk.so.0"
+    case " $(pkg-config --libs vesk) " in *" -lbsd "*) stop "pkg-config --libs vesk names libbsd for the shared library" ;; esac
+    case " $(pkg-config --static --libs vesk) " in *" -lbsd "*) ;; *) stop "pkg-config --static --libs vesk lacks -lbsd" ;; esac
+    cflags=$(pkg-config --cflags vesk)
+    libs=$(pkg-config --libs vesk)
+    # shellcheck disable=SC2086 # pkg-config's flags are meant to split into words
+    $CC -std=c11 -Wall -Wextra -Werror $cflags "$here/consumer.c" \
+        $libs -Wl,-rpath,"$lib" -o "$tmp/consumer"
+    readelf -d "$tmp/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' || stop "the consumer does not need libvesk.so.0"
     run_and_compare "$here/consumer.expected" "$tmp/consumer"
-    ldd "$tmp/consumer" | grep -q "libvesk.so.0 => $lib/libvesk.so.0" || fail "the consumer does not load the prefix's libvesk.so.0"
+    ldd "$tmp/consumer" | grep -q "libvesk.so.0 => $lib/libvesk.so.0" || stop "the consumer does not load the prefix's libvesk.so.0"
     # A consumer's shared object that links libvesk.so re-exports none of it.
-    # shellcheck disable=SC2086
-    $CC -std=c11 -Wall -Wextra -Werror -shared -fPIC -Wl,-z,defs $(pkg-config --cflags vesk) \
-        "$here/shlib.c" $(pkg-config --libs vesk) -Wl,-rpath,"$lib" -o "$tmp/libshlib.so"
+    # shellcheck disable=SC2086 # pkg-config's flags are meant to split into words
+    $CC -std=c11 -Wall -Wextra -Werror -shared -fPIC -Wl,-z,defs $cflags \
+        "$here/shlib.c" $libs -Wl,-rpath,"$lib" -o "$tmp/libshlib.so"
     if nm -D --defined-only "$tmp/libshlib.so" | grep -E ' (DArray|List)_'; then
-        fail "the consumer's shared object re-exports libvesk's functions"
+        stop "the consumer's shared object re-exports libvesk's functions"
     fi
     $CC -std=c11 -Wall -Wextra -Werror "$here/loader.c" -ldl -o "$tmp/loader"
     run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libshlib.so"
@@ -529,15 +535,15 @@ sharedlib)
     mv "$prefix" "$tmp/moved"
     consumer_project "$tmp/cmake" -DVESK_CONSUMER_VIA=package-shared -DCMAKE_PREFIX_PATH="$tmp/moved"
     readelf -d "$tmp/cmake/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' \
-        || fail "the vesk::vesk_shared consumer does not need libvesk.so.0"
+        || stop "the vesk::vesk_shared consumer does not need libvesk.so.0"
     run_and_compare "$here/consumer.expected" "$tmp/cmake/consumer"
     mv "$tmp/moved" "$prefix"
 
     # The target uninstall removes every file the install put there.
     quiet "$tmp/uninstall.log" "the target uninstall failed" cmake --build "$tree" --target uninstall
     left=$(find "$prefix" ! -type d)
-    [ -z "$left" ] || fail "uninstall left: $left"
-    [ ! -e "$prefix/include/vesk" ] && [ ! -e "$lib/cmake/vesk" ] || fail "uninstall left vesk's folders"
+    [ -z "$left" ] || stop "uninstall left: $left"
+    { [ ! -e "$prefix/include/vesk" ] && [ ! -e "$lib/cmake/vesk" ]; } || stop "uninstall left vesk's folders"
     echo "ok: the target uninstall removed every installed file"
     ;;
 
@@ -548,13 +554,13 @@ debian)
     tree=$VESK_PACKAGING_TREE
     rm -rf "$tree/_CPack_Packages" "$tree"/*.deb "$tree"/vesk-*.tar.gz
     (cd "$tree" && cpack -G "DEB;TGZ" && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 \
-        || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
+        || { cat "$tmp/cpack.log" >&2; stop "cpack failed"; }
     v=$VESK_VERSION
     dev=$tree/libvesk-dev_${v}_amd64.deb
     runtime=$tree/libvesk0_${v}_amd64.deb
     programs=$tree/vesk_${v}_amd64.deb
     for deb in "$dev" "$runtime" "$programs"; do
-        [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
+        [ -f "$deb" ] || stop "cpack made no $(basename "$deb")"
     done
 
     # contains DEB PATH...: each PATH is in the package (a link as "PATH -> TARGET").
@@ -563,7 +569,7 @@ debian)
         shift
         dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); sub(/^\.\//, ""); print }' >"$tmp/contents"
         for path in "$@"; do
-            grep -qxF "$path" "$tmp/contents" || fail "$(basename "$deb") lacks $path"
+            grep -qxF "$path" "$tmp/contents" || stop "$(basename "$deb") lacks $path"
         done
     }
     contains "$dev" usr/include/vesk/darray.h usr/include/vesk/diag.h usr/include/vesk/version.h \
@@ -572,47 +578,47 @@ debian)
         usr/share/doc/libvesk-dev/copyright usr/share/doc/libvesk-dev/changelog.gz
     if [ "$VESK_DOCS" = ON ]; then
         contains "$dev" usr/share/man/man3/vesk_darray.3.gz
-        grep -q '^usr/share/man/man3/DArray_push\.3\.gz' "$tmp/contents" || fail "libvesk-dev has no page for DArray_push"
-        grep -E '^usr/share/man/.*[^z]$' "$tmp/contents" | grep -v '/$' && fail "libvesk-dev has man pages not compressed"
+        grep -q '^usr/share/man/man3/DArray_push\.3\.gz' "$tmp/contents" || stop "libvesk-dev has no page for DArray_push"
+        grep -E '^usr/share/man/.*[^z]$' "$tmp/contents" | grep -v '/$' && stop "libvesk-dev has man pages not compressed"
     fi
-    grep -E "^usr/$VESK_LIBDIR/libvesk\\.so\\.|libexec" "$tmp/contents" && fail "libvesk-dev holds the runtime library or programs"
+    grep -E "^usr/$VESK_LIBDIR/libvesk\\.so\\.|libexec" "$tmp/contents" && stop "libvesk-dev holds the runtime library or programs"
     contains "$runtime" "usr/$VESK_LIBDIR/libvesk.so.0 -> libvesk.so.$v" "usr/$VESK_LIBDIR/libvesk.so.$v" \
         usr/share/doc/libvesk0/copyright usr/share/doc/libvesk0/changelog.gz
-    [ "$(grep -vc '/$' "$tmp/contents")" -eq 4 ] || fail "libvesk0 holds more than its library and its two documents"
+    [ "$(grep -vc '/$' "$tmp/contents")" -eq 4 ] || stop "libvesk0 holds more than its library and its two documents"
     contains "$programs" usr/bin/vesk usr/libexec/vesk/greetings usr/libexec/vesk/plugin_check \
         usr/libexec/vesk/build/libtextfx.so usr/share/man/man1/vesk.1.gz \
         usr/share/doc/vesk/copyright usr/share/doc/vesk/changelog.gz
-    [ "$(grep -c '^usr/bin/.' "$tmp/contents")" -eq 1 ] || fail "the vesk package puts more than vesk in usr/bin"
+    [ "$(grep -c '^usr/bin/.' "$tmp/contents")" -eq 1 ] || stop "the vesk package puts more than vesk in usr/bin"
     echo "ok: dpkg-deb -c: libvesk-dev, libvesk0 and vesk hold their files"
 
     # field DEB NAME: one control field.
     field() { dpkg-deb -f "$1" "$2"; }
-    [ "$(field "$dev" Depends)" = "libbsd-dev, libvesk0 (= $v)" ] || fail "libvesk-dev Depends: $(field "$dev" Depends)"
-    case $(field "$runtime" Depends) in *libbsd0*libc6* | *libc6*libbsd0*) ;; *) fail "libvesk0 Depends: $(field "$runtime" Depends)" ;; esac
-    case $(field "$programs" Depends) in *libc6*) ;; *) fail "vesk Depends: $(field "$programs" Depends)" ;; esac
+    [ "$(field "$dev" Depends)" = "libbsd-dev, libvesk0 (= $v)" ] || stop "libvesk-dev Depends: $(field "$dev" Depends)"
+    case $(field "$runtime" Depends) in *libbsd0*libc6* | *libc6*libbsd0*) ;; *) stop "libvesk0 Depends: $(field "$runtime" Depends)" ;; esac
+    case $(field "$programs" Depends) in *libc6*) ;; *) stop "vesk Depends: $(field "$programs" Depends)" ;; esac
     for deb in "$dev" "$runtime" "$programs"; do
-        [ "$(field "$deb" Version)" = "$v" ] || fail "$(basename "$deb") has version $(field "$deb" Version)"
-        [ -n "$(field "$deb" Maintainer)" ] || fail "$(basename "$deb") has no Maintainer"
-        [ "$(field "$deb" Description | wc -l)" -ge 3 ] || fail "$(basename "$deb") has no extended description"
+        [ "$(field "$deb" Version)" = "$v" ] || stop "$(basename "$deb") has version $(field "$deb" Version)"
+        [ -n "$(field "$deb" Maintainer)" ] || stop "$(basename "$deb") has no Maintainer"
+        [ "$(field "$deb" Description | wc -l)" -ge 3 ] || stop "$(basename "$deb") has no extended description"
     done
     dpkg-deb --ctrl-tarfile "$runtime" | tar -xOf - ./shlibs | grep -qx "libvesk 0 libvesk0 (>= $v)" \
-        || fail "libvesk0 has no shlibs line for libvesk.so.0"
+        || stop "libvesk0 has no shlibs line for libvesk.so.0"
     echo "ok: the packages' versions, maintainers, descriptions and dependencies"
 
     # The Debian changelog is the top entry of CHANGELOG.md.
     dpkg-deb --fsys-tarfile "$programs" | tar -xOf - ./usr/share/doc/vesk/changelog.gz | gzip -dc >"$tmp/changelog"
-    head -n 1 "$tmp/changelog" | grep -qx "vesk ($v) unstable; urgency=medium" || fail "the changelog does not start with version $v"
-    grep -q '^  \* ' "$tmp/changelog" && grep -q '^ -- .*  ..., [0-9]' "$tmp/changelog" || fail "the changelog is not in Debian's format"
+    head -n 1 "$tmp/changelog" | grep -qx "vesk ($v) unstable; urgency=medium" || stop "the changelog does not start with version $v"
+    { grep -q '^  \* ' "$tmp/changelog" && grep -q '^ -- .*  ..., [0-9]' "$tmp/changelog"; } || stop "the changelog is not in Debian's format"
 
     # The unpacked programs package runs: its vesk finds its programs.
     dpkg-deb -x "$programs" "$tmp/unpacked"
     (cd "$tmp" && "$tmp/unpacked/usr/bin/vesk" plugin_check >"$tmp/out" 2>&1) \
-        || { cat "$tmp/out" >&2; fail "vesk plugin_check of the unpacked package failed"; }
-    file "$tmp/unpacked/usr/libexec/vesk/greetings" | grep -q ', stripped' || fail "the packaged programs are not stripped"
+        || { cat "$tmp/out" >&2; stop "vesk plugin_check of the unpacked package failed"; }
+    file "$tmp/unpacked/usr/libexec/vesk/greetings" | grep -q ', stripped' || stop "the packaged programs are not stripped"
 
     lintian --tag-display-limit 0 "$dev" "$runtime" "$programs" >"$tmp/lintian" 2>&1 || true
     if grep '^E: ' "$tmp/lintian"; then
-        fail "lintian reports errors"
+        stop "lintian reports errors"
     fi
     echo "ok: lintian reports no error ($(grep -c '^W: ' "$tmp/lintian") warnings)"
 
@@ -620,19 +626,20 @@ debian)
     # source one the tree without build trees or version control.
     tar -tzf "$tree/vesk-$v-Linux.tar.gz" >"$tmp/binary"
     for path in "$VESK_LIBDIR/libvesk.a" "$VESK_LIBDIR/libvesk.so.$v" include/vesk/darray.h bin/vesk libexec/vesk/greetings; do
-        grep -q "^vesk-$v-Linux/$path\$" "$tmp/binary" || fail "vesk-$v-Linux.tar.gz lacks $path"
+        grep -q "^vesk-$v-Linux/$path\$" "$tmp/binary" || stop "vesk-$v-Linux.tar.gz lacks $path"
     done
     tar -tzf "$tree/vesk-$v.tar.gz" >"$tmp/source"
     for path in CMakeLists.txt CHANGELOG.md LICENSE src/vesk/darray.cpp cmake/VeskPackaging.cmake; do
-        grep -q "^vesk-$v/$path\$" "$tmp/source" || fail "vesk-$v.tar.gz lacks $path"
+        grep -q "^vesk-$v/$path\$" "$tmp/source" || stop "vesk-$v.tar.gz lacks $path"
     done
     if grep -E "^vesk-$v/(build[^/]*/|\.git(/|$))" "$tmp/source" | head -3 | grep .; then
-        fail "the source archive holds build trees or version control"
+        stop "the source archive holds build trees or version control"
     fi
     echo "ok: the binary and source archives"
     ;;
 
 *)
-    fail "unknown mode"
+    stop "unknown mode"
     ;;
 esac
+checks_done

@@ -30,6 +30,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import done, fail  # noqa: E402  (the tests' shared helpers)
+
 BUILD = os.environ["VESK_BUILD_DIR"]
 SOURCE = os.environ["VESK_SOURCE_DIR"]
 LIBDIR = os.environ.get("VESK_LIBDIR", "lib")
@@ -46,14 +49,6 @@ PAGES = {
     "vesk_diag": "diag.h",
     "libvesk": "version.h",
 }
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message, file=sys.stderr)
-
 
 def run(argv, **kwargs):
     return subprocess.run(argv, capture_output=True, text=True, **kwargs)
@@ -319,8 +314,7 @@ def main():
             if entry[:-2] not in [n for _, n in names]:
                 fail(f"share/man/man3/{entry} is no page or name of the reference")
         check_index(prefix, names, tmp)
-    if failures:
-        sys.exit(f"{len(failures)} failures")
+    done("manpage_test")
 
 
 if __name__ == "__main__":

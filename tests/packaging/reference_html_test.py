@@ -22,6 +22,9 @@ import re
 import sys
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import done, fail  # noqa: E402  (the tests' shared helpers)
+
 
 class Page(html.parser.HTMLParser):
     """The links, anchors, brief cells and text of one HTML page."""
@@ -99,12 +102,6 @@ def main():
     if len(sys.argv) < 4:
         sys.exit("usage: reference_html_test.py HTML_DIR SOURCE_DIR HEADER...")
     root, source, headers = sys.argv[1], sys.argv[2], sys.argv[3:]
-    failures = []
-
-    def fail(message):
-        failures.append(message)
-        print("FAIL: " + message, file=sys.stderr)
-
     pages = {}
     for folder, _, files in os.walk(root):
         for name in files:
@@ -172,9 +169,8 @@ def main():
                 fail(f"{where}: the link {link} names an anchor its page does not have")
     if checked == 0:
         fail("found no brief to check")
-    if failures:
-        sys.exit(f"{len(failures)} failures")
-    print(f"ok: {len(pages)} pages, {checked} briefs, every local link leads to its page and anchor")
+    done("reference_html_test",
+         f"{len(pages)} pages, {checked} briefs, every local link leads to its page and anchor")
 
 
 if __name__ == "__main__":
