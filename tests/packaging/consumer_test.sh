@@ -10,9 +10,10 @@
 #                 (no --static: libbsd must come along) and with --static
 #                 (fully static unless sanitized), runs both and compares
 #                 their output; builds cmake_consumer through
-#                 pkg_check_modules; checks that the .pc names the install
-#                 prefix, and that installed to /usr its paths are the ones
-#                 pkg-config drops; checks version.h, the .pc and the CMake
+#                 pkg_check_modules; checks that the .pc finds the prefix
+#                 from its own folder, also once the prefix is moved
+#                 (the shared library with VESK_SHARED=ON, libbsd then
+#                 only for --static); checks version.h, the .pc and the CMake
 #                 package version against the project version; compiles
 #                 every installed header alone as C99 and C++11, and
 #                 pedantic.c (every header, every diagnostics macro) for
@@ -22,8 +23,11 @@
 #                 depend on where it was installed), then builds
 #                 cmake_consumer with find_package(vesk), runs it and
 #                 compares its output.
-#   shared        links the static libvesk into a consumer's shared object
-#                 (shlib.c) and runs a program (loader.c) that opens it.
+#   shared        links libvesk into a consumer's shared object (shlib.c)
+#                 and runs a program (loader.c) that opens it; an object
+#                 built with -fvisibility=hidden that links libvesk.a
+#                 re-exports libvesk's functions unless it links with
+#                 -Wl,--exclude-libs,libvesk.a, as README.md says.
 #   subdirectory  builds cmake_consumer on a copy of the source tree pulled
 #   fetchcontent  in with add_subdirectory, or as a tar archive through
 #                 FetchContent, with vesk's optional parts left at their
@@ -45,7 +49,9 @@
 #   multiconfig   builds the library in one "Ninja Multi-Config" tree,
 #                 installs Debug and Release into one prefix (libveskd.a
 #                 beside libvesk.a) and checks that a multi-config consumer
-#                 links the one of its configuration.
+#                 links the one of its configuration, and a consumer of
+#                 RelWithDebInfo, MinSizeRel or no build type the Release
+#                 one.
 #   tree          configures and builds the packaging tree: the shared
 #                 library and the programs (the fixture of the next two).
 #   sharedlib     installs the packaging tree: libvesk.so.VERSION, its
@@ -53,19 +59,17 @@
 #                 the installed headers' functions in version node VESK_0;
 #                 consumers linked through pkg-config and vesk::vesk_shared
 #                 run from the prefix; then the target uninstall empties it.
-#   debian        cpack in the packaging tree: dpkg-deb -c of libvesk-dev,
-#                 libvesk0 and vesk, their control fields and computed
-#                 dependencies, the shlibs file, the changelog, stripped
-#                 programs that run unpacked, lintian without an error; the
-#                 binary and source archives.
+#   archives      cpack in the packaging tree: the binary and source
+#                 archives (the Debian packages: debian_test.sh).
 #
 # Settings come from the environment (the CTest registration sets them):
 #   VESK_BUILD_DIR, VESK_SOURCE_DIR   the tree to install, the source root
 #   VESK_VERSION                      the project version
 #   VESK_LIBDIR, VESK_BINDIR          install dirs relative to the prefix
 #   VESK_PROGRAMDIR                   where the programs install (libexec/vesk)
-#   VESK_PACKAGING_TREE               the packaging tree (tree, sharedlib, debian)
-#   VESK_DOCS                         ON when the reference is built
+#   VESK_PACKAGING_TREE               the packaging tree (tree, sharedlib, archives)
+#   VESK_DOCS                         ON when the man pages are built
+#   VESK_SHARED                       ON when the tree builds the shared library
 #   VESK_SANITIZE                     ON when the library is sanitized
 #   CC, CXX                           the project's compilers
 set -eu
@@ -157,6 +161,10 @@ pkgconfig | cmake | shared | programs)
         || fail "share/doc/vesk/LICENSE is not the project's LICENSE"
     PKG_CONFIG_PATH=$prefix/$VESK_LIBDIR/pkgconfig
     export PKG_CONFIG_PATH
+    # A tree with the shared library installs it: -lvesk links it, and the
+    # programs built against it find it in the prefix.
+    LD_LIBRARY_PATH=$prefix/$VESK_LIBDIR
+    export LD_LIBRARY_PATH
     ;;
 esac
 
@@ -165,14 +173,20 @@ pkgconfig)
     cflags=$(pkg-config --cflags vesk | sed 's/ *$//')
     libs=$(pkg-config --libs vesk | sed 's/ *$//')
     echo "pkg-config --cflags --libs vesk: $cflags $libs"
-    [ "$cflags" = "-I$prefix/include" ] || fail "Cflags are not -I$prefix/include: $cflags"
-    case " $libs " in
-    *" -L$prefix/$VESK_LIBDIR -lvesk"*" -lbsd "*) ;;
-    *) fail "Libs do not bring -L$prefix/$VESK_LIBDIR -lvesk and then -lbsd: $libs" ;;
+    # The .pc finds the prefix from its own folder.
+    include=${cflags#-I}
+    [ "$include" != "$cflags" ] && [ "$(realpath "$include")" = "$(realpath "$prefix/include")" ] \
+        || fail "Cflags do not name $prefix/include: $cflags"
+    wanted_libs="-L* -lvesk -lbsd"
+    [ "$VESK_SHARED" = OFF ] || wanted_libs="-L* -lvesk"
+    # shellcheck disable=SC2254 # the pattern is meant to match
+    case $libs in
+    $wanted_libs) ;;
+    *) fail "Libs are not $wanted_libs: $libs" ;;
     esac
-    url=$(sed -n 's/^URL: *//p' "$PKG_CONFIG_PATH/vesk.pc")
-    [ -n "$url" ] || fail "vesk.pc has no URL"
-    echo "vesk.pc URL: $url"
+    if grep -q '^URL:' "$PKG_CONFIG_PATH/vesk.pc"; then
+        fail "vesk.pc has a URL field, and vesk has no public address"
+    fi
 
     # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $cflags "$here/consumer.c" \
@@ -204,16 +218,18 @@ pkgconfig)
         || fail "vesk-config-version.cmake does not give version $VESK_VERSION"
     echo "ok: version $VESK_VERSION in version.h, vesk.pc and vesk-config-version.cmake"
 
-    # Installed to /usr (staged through DESTDIR), the include and library
-    # paths are pkg-config's system directories, which it leaves out.
-    DESTDIR=$tmp/root
-    export DESTDIR
-    install_tree /usr
-    unset DESTDIR
-    usr_flags=$(PKG_CONFIG_PATH=$tmp/root/usr/$VESK_LIBDIR/pkgconfig pkg-config --cflags --libs vesk \
-        | sed 's/^ *//; s/ *$//')
-    [ "$usr_flags" = "-lvesk -lbsd" ] || fail "installed to /usr, pkg-config gives: $usr_flags"
-    echo "ok: installed to /usr, pkg-config --cflags --libs vesk gives $usr_flags"
+    # A moved prefix still works: pkg-config follows the .pc file.
+    mv "$prefix" "$tmp/moved"
+    PKG_CONFIG_PATH=$tmp/moved/$VESK_LIBDIR/pkgconfig
+    LD_LIBRARY_PATH=$tmp/moved/$VESK_LIBDIR
+    # shellcheck disable=SC2046 # the flags split into words
+    $CC -std=c11 -Wall -Wextra -Werror $san_flags $(pkg-config --cflags vesk) "$here/consumer.c" \
+        $(pkg-config --libs vesk) -o "$tmp/consumer_moved"
+    run_and_compare "$here/consumer.expected" "$tmp/consumer_moved"
+    mv "$tmp/moved" "$prefix"
+    PKG_CONFIG_PATH=$prefix/$VESK_LIBDIR/pkgconfig
+    LD_LIBRARY_PATH=$prefix/$VESK_LIBDIR
+    echo "ok: vesk.pc follows a moved prefix"
 
     # Every installed header stands alone, in both languages, under the
     # strictest standards a consumer may pick (the declaration keeps a
@@ -286,6 +302,24 @@ shared)
     # shellcheck disable=SC2086
     $CC -std=c11 -Wall -Wextra -Werror $san_flags "$here/loader.c" -ldl -o "$tmp/loader"
     run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libshlib.so"
+
+    # The static archive keeps default visibility: an object of hidden
+    # visibility that links it exports libvesk's functions as its own,
+    # unless the link leaves the archive's symbols out of its exports.
+    archive=$prefix/$VESK_LIBDIR/libvesk.a
+    for exclude in "" -Wl,--exclude-libs,libvesk.a; do
+        # shellcheck disable=SC2086
+        $CC -std=c11 -Wall -Wextra -Werror $san_flags -shared -fPIC -fvisibility=hidden $defs $cflags \
+            "$here/shlib.c" $exclude "$archive" -lbsd -o "$tmp/libhidden.so"
+        exported=$(nm -D --defined-only "$tmp/libhidden.so" | grep -cE ' (DArray|List)_' || true)
+        if [ -z "$exclude" ]; then
+            [ "$exported" -gt 0 ] || fail "without --exclude-libs the object exports none of libvesk.a: the check below proves nothing"
+        else
+            [ "$exported" -eq 0 ] || fail "linked with $exclude, the object still exports $exported functions of libvesk.a"
+        fi
+    done
+    run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libhidden.so"
+    echo "ok: -Wl,--exclude-libs,libvesk.a keeps libvesk.a's functions out of a consumer's exports"
     ;;
 
 subdirectory | fetchcontent)
@@ -454,10 +488,24 @@ multiconfig)
         run_and_compare "$here/consumer.expected" "$tmp/consumer/$config/consumer"
     done
     echo "ok: the CMake package gives the Debug consumer libveskd.a and the Release one libvesk.a"
+    # A consumer of any other configuration, or of none, gets the Release
+    # library, whichever configuration was installed first.
+    for config in RelWithDebInfo MinSizeRel ""; do
+        rm -rf "$tmp/single"
+        quiet "$tmp/configure.log" "the ${config:-no build type} consumer does not configure" \
+            cmake -S "$here/cmake_consumer" -B "$tmp/single" -G Ninja -DCMAKE_BUILD_TYPE="$config" \
+            -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_PREFIX_PATH="$tmp/prefix" \
+            -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DVESK_CONSUMER_VIA=package
+        quiet "$tmp/build.log" "the ${config:-no build type} consumer does not build" \
+            cmake --build "$tmp/single" --target consumer --verbose
+        grep -q "$tmp/prefix/$VESK_LIBDIR/libvesk.a" "$tmp/build.log" \
+            || { grep -- '-o consumer' "$tmp/build.log" >&2; fail "the ${config:-no build type} consumer does not link libvesk.a"; }
+    done
+    echo "ok: RelWithDebInfo, MinSizeRel and no-build-type consumers link the Release libvesk.a"
     ;;
 
 tree)
-    # The shared fixture of sharedlib and debian: a tree with the shared
+    # The shared fixture of sharedlib and archives: a tree with the shared
     # library and the programs (no tests, benchmarks or hardware model),
     # configured afresh unless it is there already.
     tree=$VESK_PACKAGING_TREE
@@ -541,89 +589,21 @@ sharedlib)
     echo "ok: the target uninstall removed every installed file"
     ;;
 
-debian)
-    # The packages of the packaging tree: what each holds, its metadata and
-    # computed dependencies, lintian without an error; the archives.  Only
-    # read and unpacked here, never installed.
+archives)
     tree=$VESK_PACKAGING_TREE
-    rm -rf "$tree/_CPack_Packages" "$tree"/*.deb "$tree"/vesk-*.tar.gz
-    (cd "$tree" && cpack -G "DEB;TGZ" && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 \
-        || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
     v=$VESK_VERSION
-    dev=$tree/libvesk-dev_${v}_amd64.deb
-    runtime=$tree/libvesk0_${v}_amd64.deb
-    programs=$tree/vesk_${v}_amd64.deb
-    for deb in "$dev" "$runtime" "$programs"; do
-        [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
-    done
-
-    # contains DEB PATH...: each PATH is in the package (a link as "PATH -> TARGET").
-    contains() {
-        deb=$1
-        shift
-        dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); sub(/^\.\//, ""); print }' >"$tmp/contents"
-        for path in "$@"; do
-            grep -qxF "$path" "$tmp/contents" || fail "$(basename "$deb") lacks $path"
-        done
-    }
-    contains "$dev" usr/include/vesk/darray.h usr/include/vesk/diag.h usr/include/vesk/version.h \
-        "usr/$VESK_LIBDIR/libvesk.a" "usr/$VESK_LIBDIR/libvesk.so -> libvesk.so.0" "usr/$VESK_LIBDIR/pkgconfig/vesk.pc" \
-        "usr/$VESK_LIBDIR/cmake/vesk/vesk-config.cmake" "usr/$VESK_LIBDIR/cmake/vesk/vesk-targets.cmake" \
-        usr/share/doc/libvesk-dev/copyright usr/share/doc/libvesk-dev/changelog.gz
-    if [ "$VESK_DOCS" = ON ]; then
-        contains "$dev" usr/share/man/man3/vesk_darray.3.gz
-        grep -q '^usr/share/man/man3/DArray_push\.3\.gz' "$tmp/contents" || fail "libvesk-dev has no page for DArray_push"
-        grep -E '^usr/share/man/.*[^z]$' "$tmp/contents" | grep -v '/$' && fail "libvesk-dev has man pages not compressed"
-    fi
-    grep -E "^usr/$VESK_LIBDIR/libvesk\\.so\\.|libexec" "$tmp/contents" && fail "libvesk-dev holds the runtime library or programs"
-    contains "$runtime" "usr/$VESK_LIBDIR/libvesk.so.0 -> libvesk.so.$v" "usr/$VESK_LIBDIR/libvesk.so.$v" \
-        usr/share/doc/libvesk0/copyright usr/share/doc/libvesk0/changelog.gz
-    [ "$(grep -vc '/$' "$tmp/contents")" -eq 4 ] || fail "libvesk0 holds more than its library and its two documents"
-    contains "$programs" usr/bin/vesk usr/libexec/vesk/greetings usr/libexec/vesk/plugin_check \
-        usr/libexec/vesk/build/libtextfx.so usr/share/man/man1/vesk.1.gz \
-        usr/share/doc/vesk/copyright usr/share/doc/vesk/changelog.gz
-    [ "$(grep -c '^usr/bin/.' "$tmp/contents")" -eq 1 ] || fail "the vesk package puts more than vesk in usr/bin"
-    echo "ok: dpkg-deb -c: libvesk-dev, libvesk0 and vesk hold their files"
-
-    # field DEB NAME: one control field.
-    field() { dpkg-deb -f "$1" "$2"; }
-    [ "$(field "$dev" Depends)" = "libbsd-dev, libvesk0 (= $v)" ] || fail "libvesk-dev Depends: $(field "$dev" Depends)"
-    case $(field "$runtime" Depends) in *libbsd0*libc6* | *libc6*libbsd0*) ;; *) fail "libvesk0 Depends: $(field "$runtime" Depends)" ;; esac
-    case $(field "$programs" Depends) in *libc6*) ;; *) fail "vesk Depends: $(field "$programs" Depends)" ;; esac
-    for deb in "$dev" "$runtime" "$programs"; do
-        [ "$(field "$deb" Version)" = "$v" ] || fail "$(basename "$deb") has version $(field "$deb" Version)"
-        [ -n "$(field "$deb" Maintainer)" ] || fail "$(basename "$deb") has no Maintainer"
-        [ "$(field "$deb" Description | wc -l)" -ge 3 ] || fail "$(basename "$deb") has no extended description"
-    done
-    dpkg-deb --ctrl-tarfile "$runtime" | tar -xOf - ./shlibs | grep -qx "libvesk 0 libvesk0 (>= $v)" \
-        || fail "libvesk0 has no shlibs line for libvesk.so.0"
-    echo "ok: the packages' versions, maintainers, descriptions and dependencies"
-
-    # The Debian changelog is the top entry of CHANGELOG.md.
-    dpkg-deb --fsys-tarfile "$programs" | tar -xOf - ./usr/share/doc/vesk/changelog.gz | gzip -dc >"$tmp/changelog"
-    head -n 1 "$tmp/changelog" | grep -qx "vesk ($v) unstable; urgency=medium" || fail "the changelog does not start with version $v"
-    grep -q '^  \* ' "$tmp/changelog" && grep -q '^ -- .*  ..., [0-9]' "$tmp/changelog" || fail "the changelog is not in Debian's format"
-
-    # The unpacked programs package runs: its vesk finds its programs.
-    dpkg-deb -x "$programs" "$tmp/unpacked"
-    (cd "$tmp" && "$tmp/unpacked/usr/bin/vesk" plugin_check >"$tmp/out" 2>&1) \
-        || { cat "$tmp/out" >&2; fail "vesk plugin_check of the unpacked package failed"; }
-    file "$tmp/unpacked/usr/libexec/vesk/greetings" | grep -q ', stripped' || fail "the packaged programs are not stripped"
-
-    lintian --tag-display-limit 0 "$dev" "$runtime" "$programs" >"$tmp/lintian" 2>&1 || true
-    if grep '^E: ' "$tmp/lintian"; then
-        fail "lintian reports errors"
-    fi
-    echo "ok: lintian reports no error ($(grep -c '^W: ' "$tmp/lintian") warnings)"
-
-    # The archives: the binary one holds the three packages' files, the
-    # source one the tree without build trees or version control.
+    rm -rf "$tree/_CPack_Packages" "$tree"/vesk-*.tar.gz
+    (cd "$tree" && cpack -G TGZ && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 \
+        || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
+    # The binary archive holds the library, the shared library and the
+    # programs; the source one the tree without build trees or version
+    # control.
     tar -tzf "$tree/vesk-$v-Linux.tar.gz" >"$tmp/binary"
     for path in "$VESK_LIBDIR/libvesk.a" "$VESK_LIBDIR/libvesk.so.$v" include/vesk/darray.h bin/vesk libexec/vesk/greetings; do
         grep -q "^vesk-$v-Linux/$path\$" "$tmp/binary" || fail "vesk-$v-Linux.tar.gz lacks $path"
     done
     tar -tzf "$tree/vesk-$v.tar.gz" >"$tmp/source"
-    for path in CMakeLists.txt CHANGELOG.md LICENSE src/vesk/darray.cpp cmake/VeskPackaging.cmake; do
+    for path in CMakeLists.txt CHANGELOG.md LICENSE src/vesk/darray.cpp debian/rules debian/control; do
         grep -q "^vesk-$v/$path\$" "$tmp/source" || fail "vesk-$v.tar.gz lacks $path"
     done
     if grep -E "^vesk-$v/(build[^/]*/|\.git(/|$))" "$tmp/source" | head -3 | grep .; then
