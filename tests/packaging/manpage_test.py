@@ -19,6 +19,9 @@ page of share/man/man3 with man, as rendered text:
     writes what the page says it writes (so an example whose output
     depends on the compiler, as an unspecified order of evaluation makes
     it, fails);
+  - mandoc -Tlint -W style finds nothing in the page, but for the notes
+    that depend on the machine's manual database (an outdated mandoc.db,
+    a referenced page that is not installed);
   - after mandb over the prefix's manual (its index in a temporary cache,
     never the machine's), `man NAME`, `whatis NAME` and `apropos vesk`
     answer for every name.
@@ -189,9 +192,21 @@ def check_page(page, header, prefix, strings, tmp):
     return public
 
 
+# mandoc's notes about the machine's manual, not about the page.
+MACHINE_NOTES = re.compile(r"outdated mandoc\.db|referenced manual not found")
+
+
+def check_lint(page, path):
+    out = run(["mandoc", "-Tlint", "-W", "style", path])
+    notes = [line for line in (out.stdout + out.stderr).splitlines() if line and not MACHINE_NOTES.search(line)]
+    for line in notes:
+        fail(f"{page}(3): mandoc -Tlint: {line}")
+
+
 def check_page_parts(page, header, prefix, strings, tmp):
     man3 = os.path.join(prefix, "share", "man", "man3")
     path = os.path.join(man3, page + ".3")
+    check_lint(page, path)
     text = render(path)
     if text is None:
         fail(f"man -l {path} failed")
