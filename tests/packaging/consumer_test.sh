@@ -70,6 +70,7 @@
 #   VESK_PACKAGING_TREE               the packaging tree (tree, sharedlib, archives)
 #   VESK_DOCS                         ON when the man pages are built
 #   VESK_SHARED                       ON when the tree builds the shared library
+#   VESK_HEADERS                      the public headers' names (darray.h ...)
 #   VESK_SANITIZE                     ON when the library is sanitized
 #   CC, CXX                           the project's compilers
 set -eu
@@ -153,9 +154,17 @@ pkgconfig | cmake | shared | programs)
     prefix=$tmp/prefix
     install_tree "$prefix"
     [ -f "$prefix/$VESK_LIBDIR/libvesk.a" ] || fail "no $VESK_LIBDIR/libvesk.a"
-    for header in diag darray list list_sorting darray_sorting; do
-        cmp -s "$VESK_SOURCE_DIR/src/vesk/$header.h" "$prefix/include/vesk/$header.h" \
-            || fail "include/vesk/$header.h is not installed as it stands in src/vesk"
+    # The installed headers are the public ones, each as it stands in the
+    # tree (version.h as generated).
+    installed=$(find "$prefix/include/vesk" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')
+    # shellcheck disable=SC2086 # one name per word
+    wanted=$(printf '%s\n' $VESK_HEADERS | sort | tr '\n' ' ')
+    [ "$installed" = "$wanted" ] || fail "include/vesk holds $installed, not the public headers $wanted"
+    for header in $VESK_HEADERS; do
+        source=$VESK_SOURCE_DIR/src/vesk/$header
+        [ "$header" != version.h ] || source=$VESK_BUILD_DIR/include/vesk/version.h
+        cmp -s "$source" "$prefix/include/vesk/$header" \
+            || fail "include/vesk/$header is not installed as it stands in the tree"
     done
     cmp -s "$VESK_SOURCE_DIR/LICENSE" "$prefix/share/doc/vesk/LICENSE" \
         || fail "share/doc/vesk/LICENSE is not the project's LICENSE"
@@ -175,8 +184,9 @@ pkgconfig)
     echo "pkg-config --cflags --libs vesk: $cflags $libs"
     # The .pc finds the prefix from its own folder.
     include=${cflags#-I}
-    [ "$include" != "$cflags" ] && [ "$(realpath "$include")" = "$(realpath "$prefix/include")" ] \
-        || fail "Cflags do not name $prefix/include: $cflags"
+    if [ "$include" = "$cflags" ] || [ "$(realpath "$include")" != "$(realpath "$prefix/include")" ]; then
+        fail "Cflags do not name $prefix/include: $cflags"
+    fi
     wanted_libs="-L* -lvesk -lbsd"
     [ "$VESK_SHARED" = OFF ] || wanted_libs="-L* -lvesk"
     # shellcheck disable=SC2254 # the pattern is meant to match
@@ -184,8 +194,9 @@ pkgconfig)
     $wanted_libs) ;;
     *) fail "Libs are not $wanted_libs: $libs" ;;
     esac
-    if grep -q '^URL:' "$PKG_CONFIG_PATH/vesk.pc"; then
-        fail "vesk.pc has a URL field, and vesk has no public address"
+    # A URL is where vesk is published, if anywhere: never a local path.
+    if grep -E '^URL: *file:' "$PKG_CONFIG_PATH/vesk.pc"; then
+        fail "vesk.pc gives a local path as its URL"
     fi
 
     # shellcheck disable=SC2086 # the flags are meant to split into words
@@ -222,7 +233,7 @@ pkgconfig)
     mv "$prefix" "$tmp/moved"
     PKG_CONFIG_PATH=$tmp/moved/$VESK_LIBDIR/pkgconfig
     LD_LIBRARY_PATH=$tmp/moved/$VESK_LIBDIR
-    # shellcheck disable=SC2046 # the flags split into words
+    # shellcheck disable=SC2046,SC2086 # the flags split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $(pkg-config --cflags vesk) "$here/consumer.c" \
         $(pkg-config --libs vesk) -o "$tmp/consumer_moved"
     run_and_compare "$here/consumer.expected" "$tmp/consumer_moved"
@@ -536,7 +547,8 @@ sharedlib)
 
     # The exported symbols are exactly the functions the installed headers
     # declare (as the compiler lists them), each in the version node VESK_0.
-    printf '#include "vesk/%s.h"\n' darray darray_sorting list list_sorting diag version >"$tmp/all.c"
+    # shellcheck disable=SC2086 # one name per word
+    printf '#include "vesk/%s"\n' $VESK_HEADERS >"$tmp/all.c"
     gcc -std=c11 -I"$prefix/include" -fsyntax-only -aux-info "$tmp/aux" "$tmp/all.c"
     grep "/include/vesk/" "$tmp/aux" | grep -v ' static ' \
         | sed 's|^/\*[^*]*\*/ *||; s/ (.*$//; s/.*[^A-Za-z0-9_]//' | sort -u >"$tmp/api"

@@ -46,7 +46,10 @@ run_and_compare() {
     shift
     status=0
     "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
-    [ "$status" -eq 0 ] && [ ! -s "$tmp/err" ] || { cat "$tmp/err" >&2; fail "$* exited with $status or wrote to stderr"; }
+    if [ "$status" -ne 0 ] || [ -s "$tmp/err" ]; then
+        cat "$tmp/err" >&2
+        fail "$* exited with $status or wrote to stderr"
+    fi
     diff -u "$expected" "$tmp/out" || fail "$* printed other output"
     echo "ok: $*"
 }
@@ -55,8 +58,9 @@ case $mode in
 metadata)
     changelog=$(sed -n '1s/^vesk (\([^)]*\)).*/\1/p' "$src/debian/changelog")
     upstream=$(sed -n 's/^## \([0-9][0-9.]*\) - [0-9-]*$/\1/p' "$src/CHANGELOG.md" | head -n 1)
-    [ "$changelog" = "$upstream" ] && [ "$upstream" = "$v" ] \
-        || fail "debian/changelog gives $changelog, CHANGELOG.md $upstream, the project $v"
+    if [ "$changelog" != "$upstream" ] || [ "$upstream" != "$v" ]; then
+        fail "debian/changelog gives $changelog, CHANGELOG.md $upstream, the project $v"
+    fi
     echo "ok: version $v in debian/changelog, CHANGELOG.md and the project"
 
     sed -n 's/^[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\);$/\1/p' "$src/src/vesk/libvesk.map" | sort >"$tmp/map"
@@ -186,12 +190,14 @@ EOF
             build=$tmp/cmake-$via-$pkgconfig
             disable=OFF
             [ $pkgconfig = with ] || disable=ON
-            cmake -S "$here/cmake_consumer" -B "$build" -DVESK_CONSUMER_VIA=$via \
+            if ! cmake -S "$here/cmake_consumer" -B "$build" -DVESK_CONSUMER_VIA=$via \
                 -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_PREFIX_PATH="$root/usr" \
                 -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=$disable \
                 -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" >"$tmp/cmake.log" 2>&1 \
-                && cmake --build "$build" >>"$tmp/cmake.log" 2>&1 \
-                || { cat "$tmp/cmake.log" >&2; fail "find_package consumer ($via, $pkgconfig pkg-config) does not build"; }
+                || ! cmake --build "$build" >>"$tmp/cmake.log" 2>&1; then
+                cat "$tmp/cmake.log" >&2
+                fail "find_package consumer ($via, $pkgconfig pkg-config) does not build"
+            fi
             run_and_compare "$here/consumer.expected" env LD_LIBRARY_PATH="$lib" "$build/consumer"
         done
     done
