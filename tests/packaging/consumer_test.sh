@@ -53,7 +53,8 @@
 #                 RelWithDebInfo, MinSizeRel or no build type the Release
 #                 one.
 #   tree          configures and builds the packaging tree: the shared
-#                 library and the programs (the fixture of the next two).
+#                 library and the programs (the fixture of the next two);
+#                 the plain build makes the man pages and no HTML.
 #   sharedlib     installs the packaging tree: libvesk.so.VERSION, its
 #                 links and SONAME libvesk.so.0, exported symbols equal to
 #                 the installed headers' functions in version node VESK_0;
@@ -525,8 +526,15 @@ tree)
         -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCHMARKS=OFF -DVESK_BUILD_HDL=OFF \
         -DVESK_BUILD_DOCS="$VESK_DOCS" -DCMAKE_INSTALL_LIBDIR="$VESK_LIBDIR"
+    # A plain build makes the man pages and leaves the HTML reference to
+    # the target docs (gone first: the tree may be an earlier run's).
+    rm -rf "$tree/docs/html"
     quiet "$tmp/build.log" "the packaging tree does not build" cmake --build "$tree" -j "$jobs"
-    echo "ok: packaging tree $tree built"
+    if [ "$VESK_DOCS" = ON ]; then
+        [ -d "$tree/docs/man/man3" ] || fail "the plain build of the packaging tree made no man pages"
+        [ ! -e "$tree/docs/html" ] || fail "the plain build of the packaging tree made the HTML reference"
+    fi
+    echo "ok: packaging tree $tree built (the man pages, no HTML)"
     ;;
 
 sharedlib)
