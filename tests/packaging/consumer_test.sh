@@ -21,8 +21,8 @@
 #                 with -Wpedantic -Werror.
 #   cmake         moves the prefix elsewhere (the CMake package must not
 #                 depend on where it was installed), then builds
-#                 cmake_consumer with find_package(vesk), runs it and
-#                 compares its output.
+#                 cmake_consumer with find_package(vesk) and pkg-config
+#                 out of reach, runs it and compares its output.
 #   shared        links libvesk into a consumer's shared object (shlib.c)
 #                 and runs a program (loader.c) that opens it; an object
 #                 built with -fvisibility=hidden that links libvesk.a
@@ -294,7 +294,9 @@ MATRIX
 cmake)
     mv "$prefix" "$tmp/moved"
     prefix=$tmp/moved
-    consumer_project "$tmp/consumer" -DVESK_CONSUMER_VIA=package -DCMAKE_PREFIX_PATH="$prefix"
+    # The CMake package needs no pkg-config: the consumer cannot find it.
+    consumer_project "$tmp/consumer" -DVESK_CONSUMER_VIA=package -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
     found=$(sed -n 's/^vesk_DIR:PATH=//p' "$tmp/consumer/CMakeCache.txt")
     [ "$found" = "$prefix/$VESK_LIBDIR/cmake/vesk" ] \
         || fail "find_package(vesk) found $found, not the fresh install"
