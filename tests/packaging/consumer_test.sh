@@ -10,9 +10,10 @@
 #                 (no --static: libbsd must come along) and with --static
 #                 (fully static unless sanitized), runs both and compares
 #                 their output; builds cmake_consumer through
-#                 pkg_check_modules; checks that the .pc names the install
-#                 prefix, and that installed to /usr its paths are the ones
-#                 pkg-config drops; checks version.h, the .pc and the CMake
+#                 pkg_check_modules; checks that the .pc finds the prefix
+#                 from its own folder, also once the prefix is moved
+#                 (the shared library with VESK_SHARED=ON, libbsd then
+#                 only for --static); checks version.h, the .pc and the CMake
 #                 package version against the project version; compiles
 #                 every installed header alone as C99 and C++11, and
 #                 pedantic.c (every header, every diagnostics macro) for
@@ -20,10 +21,13 @@
 #                 with -Wpedantic -Werror.
 #   cmake         moves the prefix elsewhere (the CMake package must not
 #                 depend on where it was installed), then builds
-#                 cmake_consumer with find_package(vesk), runs it and
-#                 compares its output.
-#   shared        links the static libvesk into a consumer's shared object
-#                 (shlib.c) and runs a program (loader.c) that opens it.
+#                 cmake_consumer with find_package(vesk) and pkg-config
+#                 out of reach, runs it and compares its output.
+#   shared        links libvesk into a consumer's shared object (shlib.c)
+#                 and runs a program (loader.c) that opens it; an object
+#                 built with -fvisibility=hidden that links libvesk.a
+#                 re-exports libvesk's functions unless it links with
+#                 -Wl,--exclude-libs,libvesk.a, as README.md says.
 #   subdirectory  builds cmake_consumer on a copy of the source tree pulled
 #   fetchcontent  in with add_subdirectory, or as a tar archive through
 #                 FetchContent, with vesk's optional parts left at their
@@ -45,27 +49,29 @@
 #   multiconfig   builds the library in one "Ninja Multi-Config" tree,
 #                 installs Debug and Release into one prefix (libveskd.a
 #                 beside libvesk.a) and checks that a multi-config consumer
-#                 links the one of its configuration.
+#                 links the one of its configuration, and a consumer of
+#                 RelWithDebInfo, MinSizeRel or no build type the Release
+#                 one.
 #   tree          configures and builds the packaging tree: the shared
-#                 library and the programs (the fixture of the next two).
+#                 library and the programs (the fixture of the next two);
+#                 the plain build makes the man pages and no HTML.
 #   sharedlib     installs the packaging tree: libvesk.so.VERSION, its
 #                 links and SONAME libvesk.so.0, exported symbols equal to
 #                 the installed headers' functions in version node VESK_0;
 #                 consumers linked through pkg-config and vesk::vesk_shared
 #                 run from the prefix; then the target uninstall empties it.
-#   debian        cpack in the packaging tree: dpkg-deb -c of libvesk-dev,
-#                 libvesk0 and vesk, their control fields and computed
-#                 dependencies, the shlibs file, the changelog, stripped
-#                 programs that run unpacked, lintian without an error; the
-#                 binary and source archives.
+#   archives      cpack in the packaging tree: the binary and source
+#                 archives (the Debian packages: debian_test.sh).
 #
 # Settings come from the environment (the CTest registration sets them):
 #   VESK_BUILD_DIR, VESK_SOURCE_DIR   the tree to install, the source root
 #   VESK_VERSION                      the project version
 #   VESK_LIBDIR, VESK_BINDIR          install dirs relative to the prefix
 #   VESK_PROGRAMDIR                   where the programs install (libexec/vesk)
-#   VESK_PACKAGING_TREE               the packaging tree (tree, sharedlib, debian)
-#   VESK_DOCS                         ON when the reference is built
+#   VESK_PACKAGING_TREE               the packaging tree (tree, sharedlib, archives)
+#   VESK_DOCS                         ON when the man pages are built
+#   VESK_SHARED                       ON when the tree builds the shared library
+#   VESK_HEADERS                      the public headers' names (darray.h ...)
 #   VESK_SANITIZE                     ON when the library is sanitized
 #   CC, CXX                           the project's compilers
 set -eu
@@ -90,20 +96,6 @@ CHECK="consumer_test ($mode)"
 # (status 1 when there is none).
 cache_value() {
     "$VESK_SOURCE_DIR/scripts/lib/cache" "$@"
-}
-
-# run_and_compare EXPECTED_FILE COMMAND...: runs COMMAND, compares its
-# standard output with the file and wants exit status 0 and nothing on
-# standard error.
-run_and_compare() {
-    expected=$1
-    shift
-    status=0
-    "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
-    [ "$status" -eq 0 ] || { cat "$tmp/err" >&2; stop "$* exited with $status"; }
-    [ ! -s "$tmp/err" ] || { cat "$tmp/err" >&2; stop "$* wrote to stderr"; }
-    diff -u "$expected" "$tmp/out" || stop "$* printed other output"
-    echo "ok: $*"
 }
 
 # quiet LOG WHAT COMMAND...: runs COMMAND with its output in LOG, shown
@@ -151,14 +143,26 @@ pkgconfig | cmake | shared | programs)
     prefix=$tmp/prefix
     install_tree "$prefix"
     [ -f "$prefix/$VESK_LIBDIR/libvesk.a" ] || stop "no $VESK_LIBDIR/libvesk.a"
-    for header in diag darray list list_sorting darray_sorting; do
-        cmp -s "$VESK_SOURCE_DIR/src/vesk/$header.h" "$prefix/include/vesk/$header.h" \
-            || stop "include/vesk/$header.h is not installed as it stands in src/vesk"
+    # The installed headers are the public ones, each as it stands in the
+    # tree (version.h as generated).
+    installed=$(find "$prefix/include/vesk" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')
+    # shellcheck disable=SC2086 # one name per word
+    wanted=$(printf '%s\n' $VESK_HEADERS | sort | tr '\n' ' ')
+    [ "$installed" = "$wanted" ] || stop "include/vesk holds $installed, not the public headers $wanted"
+    for header in $VESK_HEADERS; do
+        source=$VESK_SOURCE_DIR/src/vesk/$header
+        [ "$header" != version.h ] || source=$VESK_BUILD_DIR/include/vesk/version.h
+        cmp -s "$source" "$prefix/include/vesk/$header" \
+            || stop "include/vesk/$header is not installed as it stands in the tree"
     done
     cmp -s "$VESK_SOURCE_DIR/LICENSE" "$prefix/share/doc/vesk/LICENSE" \
         || stop "share/doc/vesk/LICENSE is not the project's LICENSE"
     PKG_CONFIG_PATH=$prefix/$VESK_LIBDIR/pkgconfig
     export PKG_CONFIG_PATH
+    # A tree with the shared library installs it: -lvesk links it, and the
+    # programs built against it find it in the prefix.
+    LD_LIBRARY_PATH=$prefix/$VESK_LIBDIR
+    export LD_LIBRARY_PATH
     ;;
 esac
 
@@ -167,14 +171,22 @@ pkgconfig)
     cflags=$(pkg-config --cflags vesk | sed 's/ *$//')
     libs=$(pkg-config --libs vesk | sed 's/ *$//')
     echo "pkg-config --cflags --libs vesk: $cflags $libs"
-    [ "$cflags" = "-I$prefix/include" ] || stop "Cflags are not -I$prefix/include: $cflags"
-    case " $libs " in
-    *" -L$prefix/$VESK_LIBDIR -lvesk"*" -lbsd "*) ;;
-    *) stop "Libs do not bring -L$prefix/$VESK_LIBDIR -lvesk and then -lbsd: $libs" ;;
+    # The .pc finds the prefix from its own folder.
+    include=${cflags#-I}
+    if [ "$include" = "$cflags" ] || [ "$(realpath "$include")" != "$(realpath "$prefix/include")" ]; then
+        stop "Cflags do not name $prefix/include: $cflags"
+    fi
+    wanted_libs="-L* -lvesk -lbsd"
+    [ "$VESK_SHARED" = OFF ] || wanted_libs="-L* -lvesk"
+    # shellcheck disable=SC2254 # the pattern is meant to match
+    case $libs in
+    $wanted_libs) ;;
+    *) stop "Libs are not $wanted_libs: $libs" ;;
     esac
-    url=$(sed -n 's/^URL: *//p' "$PKG_CONFIG_PATH/vesk.pc")
-    [ -n "$url" ] || stop "vesk.pc has no URL"
-    echo "vesk.pc URL: $url"
+    # A URL is where vesk is published, if anywhere: never a local path.
+    if grep -E '^URL: *file:' "$PKG_CONFIG_PATH/vesk.pc"; then
+        stop "vesk.pc gives a local path as its URL"
+    fi
 
     # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $cflags "$here/consumer.c" \
@@ -206,16 +218,18 @@ pkgconfig)
         || stop "vesk-config-version.cmake does not give version $VESK_VERSION"
     echo "ok: version $VESK_VERSION in version.h, vesk.pc and vesk-config-version.cmake"
 
-    # Installed to /usr (staged through DESTDIR), the include and library
-    # paths are pkg-config's system directories, which it leaves out.
-    DESTDIR=$tmp/root
-    export DESTDIR
-    install_tree /usr
-    unset DESTDIR
-    usr_flags=$(PKG_CONFIG_PATH=$tmp/root/usr/$VESK_LIBDIR/pkgconfig pkg-config --cflags --libs vesk \
-        | sed 's/^ *//; s/ *$//')
-    [ "$usr_flags" = "-lvesk -lbsd" ] || stop "installed to /usr, pkg-config gives: $usr_flags"
-    echo "ok: installed to /usr, pkg-config --cflags --libs vesk gives $usr_flags"
+    # A moved prefix still works: pkg-config follows the .pc file.
+    mv "$prefix" "$tmp/moved"
+    PKG_CONFIG_PATH=$tmp/moved/$VESK_LIBDIR/pkgconfig
+    LD_LIBRARY_PATH=$tmp/moved/$VESK_LIBDIR
+    # shellcheck disable=SC2046,SC2086 # the flags split into words
+    $CC -std=c11 -Wall -Wextra -Werror $san_flags $(pkg-config --cflags vesk) "$here/consumer.c" \
+        $(pkg-config --libs vesk) -o "$tmp/consumer_moved"
+    run_and_compare "$here/consumer.expected" "$tmp/consumer_moved"
+    mv "$tmp/moved" "$prefix"
+    PKG_CONFIG_PATH=$prefix/$VESK_LIBDIR/pkgconfig
+    LD_LIBRARY_PATH=$prefix/$VESK_LIBDIR
+    echo "ok: vesk.pc follows a moved prefix"
 
     # Every installed header stands alone, in both languages, under the
     # strictest standards a consumer may pick (the declaration keeps a
@@ -268,7 +282,9 @@ MATRIX
 cmake)
     mv "$prefix" "$tmp/moved"
     prefix=$tmp/moved
-    consumer_project "$tmp/consumer" -DVESK_CONSUMER_VIA=package -DCMAKE_PREFIX_PATH="$prefix"
+    # The CMake package needs no pkg-config: the consumer cannot find it.
+    consumer_project "$tmp/consumer" -DVESK_CONSUMER_VIA=package -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
     found=$(cache_value "$tmp/consumer" vesk_DIR)
     [ "$found" = "$prefix/$VESK_LIBDIR/cmake/vesk" ] \
         || stop "find_package(vesk) found $found, not the fresh install"
@@ -288,6 +304,24 @@ shared)
     # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags "$here/loader.c" -ldl -o "$tmp/loader"
     run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libshlib.so"
+
+    # The static archive keeps default visibility: an object of hidden
+    # visibility that links it exports libvesk's functions as its own,
+    # unless the link leaves the archive's symbols out of its exports.
+    archive=$prefix/$VESK_LIBDIR/libvesk.a
+    for exclude in "" -Wl,--exclude-libs,libvesk.a; do
+        # shellcheck disable=SC2086
+        $CC -std=c11 -Wall -Wextra -Werror $san_flags -shared -fPIC -fvisibility=hidden $defs $cflags \
+            "$here/shlib.c" $exclude "$archive" -lbsd -o "$tmp/libhidden.so"
+        exported=$(nm -D --defined-only "$tmp/libhidden.so" | grep -cE ' (DArray|List)_' || true)
+        if [ -z "$exclude" ]; then
+            [ "$exported" -gt 0 ] || stop "without --exclude-libs the object exports none of libvesk.a: the check below proves nothing"
+        else
+            [ "$exported" -eq 0 ] || stop "linked with $exclude, the object still exports $exported functions of libvesk.a"
+        fi
+    done
+    run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libhidden.so"
+    echo "ok: -Wl,--exclude-libs,libvesk.a keeps libvesk.a's functions out of a consumer's exports"
     ;;
 
 subdirectory | fetchcontent)
@@ -458,10 +492,24 @@ multiconfig)
         run_and_compare "$here/consumer.expected" "$tmp/consumer/$config/consumer"
     done
     echo "ok: the CMake package gives the Debug consumer libveskd.a and the Release one libvesk.a"
+    # A consumer of any other configuration, or of none, gets the Release
+    # library, whichever configuration was installed first.
+    for config in RelWithDebInfo MinSizeRel ""; do
+        rm -rf "$tmp/single"
+        quiet "$tmp/configure.log" "the ${config:-no build type} consumer does not configure" \
+            cmake -S "$here/cmake_consumer" -B "$tmp/single" -G Ninja -DCMAKE_BUILD_TYPE="$config" \
+            -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_PREFIX_PATH="$tmp/prefix" \
+            -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DVESK_CONSUMER_VIA=package
+        quiet "$tmp/build.log" "the ${config:-no build type} consumer does not build" \
+            cmake --build "$tmp/single" --target consumer --verbose
+        grep -q "$tmp/prefix/$VESK_LIBDIR/libvesk.a" "$tmp/build.log" \
+            || { grep -- '-o consumer' "$tmp/build.log" >&2; stop "the ${config:-no build type} consumer does not link libvesk.a"; }
+    done
+    echo "ok: RelWithDebInfo, MinSizeRel and no-build-type consumers link the Release libvesk.a"
     ;;
 
 tree)
-    # The shared fixture of sharedlib and debian: a tree with the shared
+    # The shared fixture of sharedlib and archives: a tree with the shared
     # library and the programs (no tests, benchmarks or hardware model),
     # configured afresh unless it is there already.
     tree=$VESK_PACKAGING_TREE
@@ -470,8 +518,15 @@ tree)
         -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCHMARKS=OFF -DVESK_BUILD_HDL=OFF \
         -DVESK_BUILD_DOCS="$VESK_DOCS" -DCMAKE_INSTALL_LIBDIR="$VESK_LIBDIR"
+    # A plain build makes the man pages and leaves the HTML reference to
+    # the target docs (gone first: the tree may be an earlier run's).
+    rm -rf "$tree/docs/html"
     quiet "$tmp/build.log" "the packaging tree does not build" cmake --build "$tree" -j "$jobs"
-    echo "ok: packaging tree $tree built"
+    if [ "$VESK_DOCS" = ON ]; then
+        [ -d "$tree/docs/man/man3" ] || stop "the plain build of the packaging tree made no man pages"
+        [ ! -e "$tree/docs/html" ] || stop "the plain build of the packaging tree made the HTML reference"
+    fi
+    echo "ok: packaging tree $tree built (the man pages, no HTML)"
     ;;
 
 sharedlib)
@@ -492,7 +547,8 @@ sharedlib)
 
     # The exported symbols are exactly the functions the installed headers
     # declare (as the compiler lists them), each in the version node VESK_0.
-    printf '#include "vesk/%s.h"\n' darray darray_sorting list list_sorting diag version >"$tmp/all.c"
+    # shellcheck disable=SC2086 # one name per word
+    printf '#include "vesk/%s"\n' $VESK_HEADERS >"$tmp/all.c"
     gcc -std=c11 -I"$prefix/include" -fsyntax-only -aux-info "$tmp/aux" "$tmp/all.c"
     grep "/include/vesk/" "$tmp/aux" | grep -v ' static ' \
         | sed 's|^/\*[^*]*\*/ *||; s/ (.*$//; s/.*[^A-Za-z0-9_]//' | sort -u >"$tmp/api"
@@ -547,89 +603,21 @@ sharedlib)
     echo "ok: the target uninstall removed every installed file"
     ;;
 
-debian)
-    # The packages of the packaging tree: what each holds, its metadata and
-    # computed dependencies, lintian without an error; the archives.  Only
-    # read and unpacked here, never installed.
+archives)
     tree=$VESK_PACKAGING_TREE
-    rm -rf "$tree/_CPack_Packages" "$tree"/*.deb "$tree"/vesk-*.tar.gz
-    (cd "$tree" && cpack -G "DEB;TGZ" && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 \
-        || { cat "$tmp/cpack.log" >&2; stop "cpack failed"; }
     v=$VESK_VERSION
-    dev=$tree/libvesk-dev_${v}_amd64.deb
-    runtime=$tree/libvesk0_${v}_amd64.deb
-    programs=$tree/vesk_${v}_amd64.deb
-    for deb in "$dev" "$runtime" "$programs"; do
-        [ -f "$deb" ] || stop "cpack made no $(basename "$deb")"
-    done
-
-    # contains DEB PATH...: each PATH is in the package (a link as "PATH -> TARGET").
-    contains() {
-        deb=$1
-        shift
-        dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); sub(/^\.\//, ""); print }' >"$tmp/contents"
-        for path in "$@"; do
-            grep -qxF "$path" "$tmp/contents" || stop "$(basename "$deb") lacks $path"
-        done
-    }
-    contains "$dev" usr/include/vesk/darray.h usr/include/vesk/diag.h usr/include/vesk/version.h \
-        "usr/$VESK_LIBDIR/libvesk.a" "usr/$VESK_LIBDIR/libvesk.so -> libvesk.so.0" "usr/$VESK_LIBDIR/pkgconfig/vesk.pc" \
-        "usr/$VESK_LIBDIR/cmake/vesk/vesk-config.cmake" "usr/$VESK_LIBDIR/cmake/vesk/vesk-targets.cmake" \
-        usr/share/doc/libvesk-dev/copyright usr/share/doc/libvesk-dev/changelog.gz
-    if [ "$VESK_DOCS" = ON ]; then
-        contains "$dev" usr/share/man/man3/vesk_darray.3.gz
-        grep -q '^usr/share/man/man3/DArray_push\.3\.gz' "$tmp/contents" || stop "libvesk-dev has no page for DArray_push"
-        grep -E '^usr/share/man/.*[^z]$' "$tmp/contents" | grep -v '/$' && stop "libvesk-dev has man pages not compressed"
-    fi
-    grep -E "^usr/$VESK_LIBDIR/libvesk\\.so\\.|libexec" "$tmp/contents" && stop "libvesk-dev holds the runtime library or programs"
-    contains "$runtime" "usr/$VESK_LIBDIR/libvesk.so.0 -> libvesk.so.$v" "usr/$VESK_LIBDIR/libvesk.so.$v" \
-        usr/share/doc/libvesk0/copyright usr/share/doc/libvesk0/changelog.gz
-    [ "$(grep -vc '/$' "$tmp/contents")" -eq 4 ] || stop "libvesk0 holds more than its library and its two documents"
-    contains "$programs" usr/bin/vesk usr/libexec/vesk/greetings usr/libexec/vesk/plugin_check \
-        usr/libexec/vesk/build/libtextfx.so usr/share/man/man1/vesk.1.gz \
-        usr/share/doc/vesk/copyright usr/share/doc/vesk/changelog.gz
-    [ "$(grep -c '^usr/bin/.' "$tmp/contents")" -eq 1 ] || stop "the vesk package puts more than vesk in usr/bin"
-    echo "ok: dpkg-deb -c: libvesk-dev, libvesk0 and vesk hold their files"
-
-    # field DEB NAME: one control field.
-    field() { dpkg-deb -f "$1" "$2"; }
-    [ "$(field "$dev" Depends)" = "libbsd-dev, libvesk0 (= $v)" ] || stop "libvesk-dev Depends: $(field "$dev" Depends)"
-    case $(field "$runtime" Depends) in *libbsd0*libc6* | *libc6*libbsd0*) ;; *) stop "libvesk0 Depends: $(field "$runtime" Depends)" ;; esac
-    case $(field "$programs" Depends) in *libc6*) ;; *) stop "vesk Depends: $(field "$programs" Depends)" ;; esac
-    for deb in "$dev" "$runtime" "$programs"; do
-        [ "$(field "$deb" Version)" = "$v" ] || stop "$(basename "$deb") has version $(field "$deb" Version)"
-        [ -n "$(field "$deb" Maintainer)" ] || stop "$(basename "$deb") has no Maintainer"
-        [ "$(field "$deb" Description | wc -l)" -ge 3 ] || stop "$(basename "$deb") has no extended description"
-    done
-    dpkg-deb --ctrl-tarfile "$runtime" | tar -xOf - ./shlibs | grep -qx "libvesk 0 libvesk0 (>= $v)" \
-        || stop "libvesk0 has no shlibs line for libvesk.so.0"
-    echo "ok: the packages' versions, maintainers, descriptions and dependencies"
-
-    # The Debian changelog is the top entry of CHANGELOG.md.
-    dpkg-deb --fsys-tarfile "$programs" | tar -xOf - ./usr/share/doc/vesk/changelog.gz | gzip -dc >"$tmp/changelog"
-    head -n 1 "$tmp/changelog" | grep -qx "vesk ($v) unstable; urgency=medium" || stop "the changelog does not start with version $v"
-    { grep -q '^  \* ' "$tmp/changelog" && grep -q '^ -- .*  ..., [0-9]' "$tmp/changelog"; } || stop "the changelog is not in Debian's format"
-
-    # The unpacked programs package runs: its vesk finds its programs.
-    dpkg-deb -x "$programs" "$tmp/unpacked"
-    (cd "$tmp" && "$tmp/unpacked/usr/bin/vesk" plugin_check >"$tmp/out" 2>&1) \
-        || { cat "$tmp/out" >&2; stop "vesk plugin_check of the unpacked package failed"; }
-    file "$tmp/unpacked/usr/libexec/vesk/greetings" | grep -q ', stripped' || stop "the packaged programs are not stripped"
-
-    lintian --tag-display-limit 0 "$dev" "$runtime" "$programs" >"$tmp/lintian" 2>&1 || true
-    if grep '^E: ' "$tmp/lintian"; then
-        stop "lintian reports errors"
-    fi
-    echo "ok: lintian reports no error ($(grep -c '^W: ' "$tmp/lintian") warnings)"
-
-    # The archives: the binary one holds the three packages' files, the
-    # source one the tree without build trees or version control.
+    rm -rf "$tree/_CPack_Packages" "$tree"/vesk-*.tar.gz
+    (cd "$tree" && cpack -G TGZ && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 \
+        || { cat "$tmp/cpack.log" >&2; stop "cpack failed"; }
+    # The binary archive holds the library, the shared library and the
+    # programs; the source one the tree without build trees or version
+    # control.
     tar -tzf "$tree/vesk-$v-Linux.tar.gz" >"$tmp/binary"
     for path in "$VESK_LIBDIR/libvesk.a" "$VESK_LIBDIR/libvesk.so.$v" include/vesk/darray.h bin/vesk libexec/vesk/greetings; do
         grep -q "^vesk-$v-Linux/$path\$" "$tmp/binary" || stop "vesk-$v-Linux.tar.gz lacks $path"
     done
     tar -tzf "$tree/vesk-$v.tar.gz" >"$tmp/source"
-    for path in CMakeLists.txt CHANGELOG.md LICENSE src/vesk/darray.cpp cmake/VeskPackaging.cmake; do
+    for path in CMakeLists.txt CHANGELOG.md LICENSE src/vesk/darray.cpp debian/rules debian/control; do
         grep -q "^vesk-$v/$path\$" "$tmp/source" || stop "vesk-$v.tar.gz lacks $path"
     done
     if grep -E "^vesk-$v/(build[^/]*/|\.git(/|$))" "$tmp/source" | head -3 | grep .; then

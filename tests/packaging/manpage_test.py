@@ -15,7 +15,13 @@ page of share/man/man3 with man, as rendered text:
     library's sources;
   - SEE ALSO names only pages that are there;
   - the EXAMPLES program compiles against the installed headers and
-    libvesk, runs with status 0, and writes what the page says it writes;
+    libvesk with gcc and with clang, each build runs with status 0 and
+    writes what the page says it writes (so an example whose output
+    depends on the compiler, as an unspecified order of evaluation makes
+    it, fails);
+  - mandoc -Tlint -W style finds nothing in the page, but for the notes
+    that depend on the machine's manual database (an outdated mandoc.db,
+    a referenced page that is not installed);
   - after mandb over the prefix's manual (its index in a temporary cache,
     never the machine's), `man NAME`, `whatis NAME` and `apropos vesk`
     answer for every name.
@@ -37,8 +43,11 @@ BUILD = os.environ["VESK_BUILD_DIR"]
 SOURCE = os.environ["VESK_SOURCE_DIR"]
 LIBDIR = os.environ.get("VESK_LIBDIR", "lib")
 CC = os.environ.get("CC", "cc")
-# A sanitized libvesk links only into a sanitized program.
+# A sanitized libvesk links only into a sanitized program, of the
+# compiler that built it (the sanitizer runtimes of gcc and clang do not
+# mix); a plain one is built with both compilers.
 SANITIZE = ["-fsanitize=address,undefined", "-fno-omit-frame-pointer"] if os.environ.get("VESK_SANITIZE") == "ON" else []
+COMPILERS = [CC] if SANITIZE else ["gcc", "clang"]
 
 # Each topic page and the installed header it covers.
 PAGES = {
@@ -171,16 +180,36 @@ def min_indent(code):
 
 
 def check_page(page, header, prefix, strings, tmp):
+    before = len(failures)
+    public = check_page_parts(page, header, prefix, strings, tmp)
+    if len(failures) == before:
+        print(f"ok: {page}(3) covers {header}; its EXAMPLES program runs as shown built with {' and '.join(COMPILERS)}")
+    return public
+
+
+# mandoc's notes about the machine's manual, not about the page.
+MACHINE_NOTES = re.compile(r"outdated mandoc\.db|referenced manual not found")
+
+
+def check_lint(page, path):
+    out = run(["mandoc", "-Tlint", "-W", "style", path])
+    notes = [line for line in (out.stdout + out.stderr).splitlines() if line and not MACHINE_NOTES.search(line)]
+    for line in notes:
+        fail(f"{page}(3): mandoc -Tlint: {line}")
+
+
+def check_page_parts(page, header, prefix, strings, tmp):
     man3 = os.path.join(prefix, "share", "man", "man3")
     path = os.path.join(man3, page + ".3")
+    check_lint(page, path)
     text = render(path)
     if text is None:
         fail(f"man -l {path} failed")
         return []
     parts = sections(text)
-    wanted = ["NAME", "LIBRARY", "SYNOPSIS", "DESCRIPTION", "RETURN VALUE", "ERRORS", "EXAMPLES", "SEE ALSO"]
+    wanted = ["NAME", "LIBRARY", "SYNOPSIS", "DESCRIPTION", "RETURN VALUES", "EXAMPLES", "ERRORS", "SEE ALSO"]
     if page == "libvesk":
-        wanted.remove("RETURN VALUE")  # the overview: version macros, no functions
+        wanted.remove("RETURN VALUES")  # the overview: version macros, no functions
         wanted.remove("ERRORS")
     for section in wanted:
         if section not in parts:
@@ -243,25 +272,35 @@ def check_examples(page, blocks, prefix, tmp):
     os.mkdir(work)
     with open(os.path.join(work, "app.c"), "w", encoding="utf-8") as f:
         f.write(blocks[0][1] + "\n")
-    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, LIBDIR, "pkgconfig"))
+    libdir = os.path.join(prefix, LIBDIR)
+    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(libdir, "pkgconfig"))
     flags = run(["pkg-config", "--cflags", "--libs", "vesk"], env=env)
     if flags.returncode != 0:
         fail(f"pkg-config --cflags --libs vesk failed: {flags.stderr}")
         return
-    argv = [CC, "-std=c11", "-Wall", "-Wextra", "-Werror"] + SANITIZE + ["app.c", "-o", "app"] + shlex.split(flags.stdout)
-    built = run(argv, cwd=work)
-    if built.returncode != 0:
-        fail(f"{page}(3): the EXAMPLES program does not compile: {' '.join(argv)}\n{built.stderr}")
-        return
-    ran = run([os.path.join(work, "app")], cwd=work)
-    if ran.returncode != 0:
-        fail(f"{page}(3): the EXAMPLES program exits with {ran.returncode}")
-    for before, block in blocks[1:]:
-        stream = "stderr" if "standard error" in before else "stdout"
-        got = getattr(ran, stream).rstrip("\n")
-        if got != block.rstrip("\n"):
-            fail(f"{page}(3): the EXAMPLES program writes on {stream}:\n{got}\nnot, as the page says:\n{block}")
-    print(f"ok: {page}(3): the EXAMPLES program compiles and runs as shown")
+    outputs = {}
+    for compiler in COMPILERS:
+        app = f"app-{os.path.basename(compiler)}"
+        # The rpath finds libvesk.so.0 where the tree installs the shared
+        # library too.
+        argv = ([compiler, "-std=c11", "-Wall", "-Wextra", "-Werror"] + SANITIZE
+                + ["app.c", "-o", app] + shlex.split(flags.stdout) + [f"-Wl,-rpath,{libdir}"])
+        built = run(argv, cwd=work)
+        if built.returncode != 0:
+            fail(f"{page}(3): the EXAMPLES program does not compile: {' '.join(argv)}\n{built.stderr}")
+            continue
+        ran = run([os.path.join(work, app)], cwd=work)
+        outputs[compiler] = (ran.stdout, ran.stderr)
+        if ran.returncode != 0:
+            fail(f"{page}(3): the EXAMPLES program built with {compiler} exits with {ran.returncode}")
+        for text, block in blocks[1:]:
+            stream = "stderr" if "standard error" in text else "stdout"
+            got = getattr(ran, stream).rstrip("\n")
+            if got != block.rstrip("\n"):
+                fail(f"{page}(3): the EXAMPLES program built with {compiler} writes on {stream}:\n{got}\n"
+                     f"not, as the page says:\n{block}")
+    if len(set(outputs.values())) > 1:
+        fail(f"{page}(3): the EXAMPLES program writes one thing built with gcc, another with clang: {outputs}")
 
 
 def check_index(prefix, names, tmp):

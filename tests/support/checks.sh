@@ -10,7 +10,10 @@
 #   stop TEXT    the same, and the test ends there with status 1 (for a
 #                step the later ones need);
 #   checks_done  the verdict: status 1 and the count after any failure,
-#                otherwise "CHECK: passed".
+#                otherwise "CHECK: passed";
+#   run_and_compare EXPECTED_FILE COMMAND...
+#                COMMAND exits 0, writes nothing on standard error and
+#                prints what EXPECTED_FILE holds, or the test stops.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-check.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -31,4 +34,18 @@ checks_done() {
         exit 1
     fi
     echo "$CHECK: passed"
+}
+
+# run_and_compare EXPECTED_FILE COMMAND...: runs COMMAND, compares its
+# standard output with the file and wants exit status 0 and nothing on
+# standard error; the test stops otherwise.
+run_and_compare() {
+    expected=$1
+    shift
+    status=0
+    "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
+    [ "$status" -eq 0 ] || { cat "$tmp/err" >&2; stop "$* exited with $status"; }
+    [ ! -s "$tmp/err" ] || { cat "$tmp/err" >&2; stop "$* wrote to stderr"; }
+    diff -u "$expected" "$tmp/out" || stop "$* printed other output"
+    echo "ok: $*"
 }
