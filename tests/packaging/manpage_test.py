@@ -37,7 +37,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from checks import done, fail  # noqa: E402  (the tests' shared helpers)
+import checks  # noqa: E402  (the tests' shared helpers)
+from checks import done, fail  # noqa: E402
 
 BUILD = os.environ["VESK_BUILD_DIR"]
 SOURCE = os.environ["VESK_SOURCE_DIR"]
@@ -180,9 +181,9 @@ def min_indent(code):
 
 
 def check_page(page, header, prefix, strings, tmp):
-    before = len(failures)
+    before = len(checks.failures)
     public = check_page_parts(page, header, prefix, strings, tmp)
-    if len(failures) == before:
+    if len(checks.failures) == before:
         print(f"ok: {page}(3) covers {header}; its EXAMPLES program runs as shown built with {' and '.join(COMPILERS)}")
     return public
 
