@@ -137,8 +137,7 @@ static inline int contents_in_image(int fd, const Elf64_Ehdr *header,
     default:
         return 1;
     }
-    if (!inside_a_load_file_part(fd, header, segment->p_vaddr, size,
-                                 &offset)) {
+    if (!inside_a_load_file_part(fd, header, segment->p_vaddr, size, &offset)) {
         return 0;
     }
     return segment->p_type != PT_PHDR || offset == header->e_phoff;
@@ -154,8 +153,8 @@ static inline int empty_load_mappable(const Elf64_Phdr *load, uint64_t size)
 {
     uint64_t page = loader_page_size();
 
-    return load->p_vaddr % page == 0 || load->p_offset - load->p_offset % page <
-                                            size;
+    return load->p_vaddr % page == 0 ||
+           load->p_offset - load->p_offset % page < size;
 }
 
 /*

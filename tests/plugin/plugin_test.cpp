@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -159,11 +159,12 @@ TEST(PluginCheck, FailureTable)
              error_report_pattern(kReport, "None", pc::kLowercaseFailed)},
         // dlsym finds the symbol and returns null, leaving no loader
         // message: the report says what happened.
-        {"lowercase at address null", fixtures + "/fixture_lowercase_at_null.so",
-         "", step_lines(2) + verdict_lines(pc::kLowercaseFailed),
+        {"lowercase at address null",
+         fixtures + "/fixture_lowercase_at_null.so", "",
+         step_lines(2) + verdict_lines(pc::kLowercaseFailed),
          any_errno_report(regex_escape(
-             filled(pc::kNotFound, {"lowercase", "build/libtextfx.so",
-                                    pc::kNullAddress}))) +
+             filled(pc::kNotFound,
+                    {"lowercase", "build/libtextfx.so", pc::kNullAddress}))) +
              error_report_pattern(kReport, "None", pc::kLowercaseFailed)},
     };
     for (const FailureCase &c : cases) {
@@ -336,8 +337,8 @@ TEST(PluginCheck, FileCheckTable)
     // after it.
     ASSERT_LT(plugin.size() % page, page - 0x100);
     const uint64_t in_last_page = plugin.size() / page * page + page - 0x100;
-    const uint64_t past_last_page = (plugin.size() + page - 1) / page * page +
-                                    page + 0x10;
+    const uint64_t past_last_page =
+        (plugin.size() + page - 1) / page * page + page + 0x10;
     Elf64_Ehdr elf_header;
     std::memcpy(&elf_header, plugin.data(), sizeof elf_header);
 
@@ -429,23 +430,23 @@ TEST(PluginCheck, FileCheckTable)
         {"a dynamic segment in the zero-filled part of its loadable one",
          file(edited(edited(plugin, data,
                             [](Elf64_Phdr &load) { load.p_memsz += page; }),
-                     dynamic, [&](Elf64_Phdr &dyn) {
+                     dynamic,
+                     [&](Elf64_Phdr &dyn) {
                          dyn.p_vaddr = dyn.p_paddr =
                              (data_load.p_vaddr + data_load.p_filesz + 15) &
                              ~15ull;
                      }))},
         {"a dynamic segment outside every loadable one, last in the table",
-         file(edited(swapped(plugin, dynamic, last), last,
-                     [](Elf64_Phdr &dyn) {
-                         dyn.p_vaddr = dyn.p_paddr = 0x100000;
-                     }))},
+         file(edited(
+             swapped(plugin, dynamic, last), last,
+             [](Elf64_Phdr &dyn) { dyn.p_vaddr = dyn.p_paddr = 0x100000; }))},
         {"the loadable segment holding the dynamic one last in the table",
          file(swapped(plugin, data, last)), true},
         {"a program header table segment outside every loadable one",
          file(note_as(PT_PHDR, 0x100000, table_size, 8))},
         {"a program header table segment at other bytes than the table",
-         file(note_as(PT_PHDR, elf_header.e_phoff + table_size, table_size,
-                      8))},
+         file(
+             note_as(PT_PHDR, elf_header.e_phoff + table_size, table_size, 8))},
         {"a program header table segment at the table",
          file(note_as(PT_PHDR, elf_header.e_phoff, table_size, 8)), true},
         {"a property note outside every loadable segment",
