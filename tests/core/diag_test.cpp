@@ -401,7 +401,8 @@ TEST(CoreDiag, EachReportIsOneWrite)
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
 int check_with_surplus(int *evaluated, int *line)
 {
-    *line = __LINE__ + 1;
+    *line = __LINE__ + 2;
+    // cppcheck-suppress wrongPrintfScanfArgNum
     DIAG_CHECK(*evaluated < 0, "count %d", 1, ++*evaluated);
     return 0;
 error:
@@ -418,35 +419,39 @@ TEST(CoreDiag, SurplusArgumentsAreEvaluatedAndIgnored)
     struct Row {
         const char *name;
         std::function<int()> report; // makes the report, returns its line
-        bool error;                  // an error report; else a debug one
         const char *message;         // the message as printed
         int evaluated;               // surplus arguments evaluated
+        bool error;                  // an error report; else a debug one
     };
     const Row rows[] = {
         {"an error report with no conversion",
          [&] {
+             // cppcheck-suppress wrongPrintfScanfArgNum
              DIAG_ERROR("surplus argument ignored", counted(5));
              return __LINE__ - 1;
          },
-         true, "surplus argument ignored", 1},
+         "surplus argument ignored", 1, true},
         {"a debug report with no conversion",
          [&] {
+             // cppcheck-suppress wrongPrintfScanfArgNum
              DIAG_DEBUG("... ignored", counted("extra"));
              return __LINE__ - 1;
          },
-         false, "... ignored", 1},
+         "... ignored", 1, false},
         {"an error report with one conversion",
          [&] {
+             // cppcheck-suppress wrongPrintfScanfArgNum
              DIAG_ERROR("count %d", 3, counted("EXTRA"), counted(4.5));
              return __LINE__ - 1;
          },
-         true, "count 3", 2},
+         "count 3", 2, true},
         {"a debug report with two conversions",
          [&] {
+             // cppcheck-suppress wrongPrintfScanfArgNum
              DIAG_DEBUG("%s %d%%", "two", 2, counted(nullptr));
              return __LINE__ - 1;
          },
-         false, "two 2%", 1},
+         "two 2%", 1, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

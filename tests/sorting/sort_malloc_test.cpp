@@ -13,6 +13,9 @@
 #include <cstdlib>
 
 #if !defined(__SANITIZE_ADDRESS__)
+// The C library's allocator under its own name, and malloc itself: the
+// names are the C library's, so reserved ones.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void *__libc_malloc(size_t size);
 
 namespace {
@@ -29,6 +32,7 @@ extern "C" void *malloc(size_t size) noexcept
     }
     return __libc_malloc(size);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #endif
 
 namespace {
