@@ -176,10 +176,10 @@ if(VESK_BUILD_PROGRAMS)
   endif()
   file(RELATIVE_PATH VESK_BIN_TO_PROGRAMS
     /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${VESK_PROGRAM_INSTALL_DIR})
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.in ${PROJECT_BINARY_DIR}/cmake/vesk @ONLY)
-  install(PROGRAMS ${PROJECT_BINARY_DIR}/cmake/vesk
+  configure_file(${PROJECT_SOURCE_DIR}/command/vesk.in ${PROJECT_BINARY_DIR}/command/vesk @ONLY)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/command/vesk
     DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs EXCLUDE_FROM_ALL)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/vesk.1
+  install(FILES ${PROJECT_SOURCE_DIR}/command/vesk.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs EXCLUDE_FROM_ALL)
 endif()
 

@@ -4,9 +4,11 @@
  * @brief A growable array of untyped pointers.
  *
  * The array grows in steps of `expand_rate` (300) slots whenever an insertion
- * fills it, so one slot above the elements is always free, and it shrinks
- * back to one free slot above its elements as they are popped (never below
- * expand_rate + 1 = 301 slots).  With a non-zero `element_size` the array
+ * fills it, so after every successful DArray_push or DArray_unshift one slot
+ * above the elements is free, and it shrinks back to one free slot above its
+ * elements as they are popped (never below expand_rate + 1 = 301 slots).
+ * DArray_set into the last slot, or a failed growth step, can leave the
+ * array full (`end` == `max`); the next insertion then grows it first.  With a non-zero `element_size` the array
  * makes zero-filled elements of that size (DArray_new) and frees the
  * elements it holds when cleared; with 0 it only stores the caller's
  * pointers.

@@ -34,45 +34,54 @@
 /*
  * The macros take the message and its arguments as one variable list, so a
  * message without arguments leaves no empty "..." (which ISO C before C23
- * and C++ before C++20 do not allow).  The public macro adds one argument,
- * an empty string, that a trailing "%s" of the format consumes: the
- * message's own conversions take the arguments before it, and the report's
- * bytes are the same as without it.  DIAG_ERROR_ and DIAG_DEBUG_ receive
- * the message first and at least that one further argument.
+ * and C++ before C++20 do not allow).  DIAG_MESSAGE_ picks the message out
+ * of that list to paste it into the format; the whole list, message first,
+ * then follows the report's own arguments, and a "%.0s" before the message
+ * takes the message itself as an argument and prints none of it.  So the
+ * message's conversions take exactly the caller's arguments and, as with
+ * printf, surplus ones are evaluated and ignored.  A call without a message
+ * leaves a trailing comma in the fprintf call, which no compiler accepts.
  */
-#define DIAG_ERROR_(M, ...)                                                    \
-    do {                                                                       \
-        int diag_saved_errno_ = errno;                                         \
-        const char *diag_errno_text_ =                                         \
-            diag_saved_errno_ == 0 ? "None" : strerror(diag_saved_errno_);     \
-        fprintf(stderr, "[ERROR] (%s:%d: errno: %s) " M "%s\n", __FILE__,      \
-                __LINE__, diag_errno_text_, __VA_ARGS__);                      \
-        errno = diag_saved_errno_;                                             \
-    } while (0)
-
-#define DIAG_DEBUG_(M, ...)                                                    \
-    do {                                                                       \
-        int diag_saved_errno_ = errno;                                         \
-        fprintf(stderr, "DEBUG %s:%d: " M "%s\n", __FILE__, __LINE__,          \
-                __VA_ARGS__);                                                  \
-        errno = diag_saved_errno_;                                             \
-    } while (0)
+#define DIAG_MESSAGE_(M, ...) M
+#define DIAG_FORMAT_(PREFIX, ...)                                              \
+    PREFIX "%.0s" DIAG_MESSAGE_(__VA_ARGS__, ~) "\n"
 
 /**
  * DIAG_ERROR(fmt, ...): one error report.  The errno text ("None" when errno
  * is 0) is worked out before anything is written, errno is left as it was
  * afterwards (the write itself may not disturb it), and the flow of control
- * goes on.
+ * goes on.  fmt is a string literal; its conversions take the further
+ * arguments as printf's do, and arguments beyond them are evaluated and
+ * ignored.  A call without fmt does not compile.
  */
-#define DIAG_ERROR(...) DIAG_ERROR_(__VA_ARGS__, "")
+#define DIAG_ERROR(...)                                                        \
+    do {                                                                       \
+        int diag_saved_errno_ = errno;                                         \
+        const char *diag_errno_text_ =                                         \
+            diag_saved_errno_ == 0 ? "None" : strerror(diag_saved_errno_);     \
+        fprintf(stderr,                                                        \
+                DIAG_FORMAT_("[ERROR] (%s:%d: errno: %s) ", __VA_ARGS__),      \
+                __FILE__, __LINE__, diag_errno_text_, __VA_ARGS__);            \
+        errno = diag_saved_errno_;                                             \
+    } while (0)
 
-/** DIAG_DEBUG(fmt, ...): one debug report; errno is left as it was. */
-#define DIAG_DEBUG(...) DIAG_DEBUG_(__VA_ARGS__, "")
+/**
+ * DIAG_DEBUG(fmt, ...): one debug report; errno is left as it was.  fmt and
+ * its arguments as for DIAG_ERROR.
+ */
+#define DIAG_DEBUG(...)                                                        \
+    do {                                                                       \
+        int diag_saved_errno_ = errno;                                         \
+        fprintf(stderr, DIAG_FORMAT_("DEBUG %s:%d: ", __VA_ARGS__), __FILE__,  \
+                __LINE__, __VA_ARGS__);                                        \
+        errno = diag_saved_errno_;                                             \
+    } while (0)
 
 /**
  * DIAG_CHECK(cond, fmt, ...): when cond is false, one error report, errno
  * set to 0, and a jump to the enclosing function's `error` label.  When cond
- * is true, nothing happens.
+ * is true, nothing happens (the message's arguments are not evaluated).  A
+ * call without fmt does not compile.
  */
 #define DIAG_CHECK(A, ...)                                                     \
     do {                                                                       \

@@ -86,8 +86,8 @@ int Split(List *list, List *list1, List *list2, List_compare cmp);
  * those already there.  Returns 1 when a comparison was made, 0 when list1
  * or list2 was empty from the start, -1 after the line "error! list or list1
  * or list2 is NULL" when an argument is null (nothing moved).  The same list
- * given as list1 and list2 moves onto list whole, in order (1 when it held
- * values).  list itself as a non-empty list1 or list2 is refused with -1
+ * given as list1 and list2 moves onto list whole, in order, without a call
+ * of cmp, and the result is 1 when it held values.  list itself as a non-empty list1 or list2 is refused with -1
  * after the line "error! list is list1 or list2", nothing moved.
  */
 int Merge(List *list, List *list1, List *list2, List_compare cmp);

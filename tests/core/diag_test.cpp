@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -391,3 +392,92 @@ TEST(CoreDiag, EachReportIsOneWrite)
     };
     EXPECT_EQ(messages, expected);
 }
+
+// Arguments beyond what the message converts, as printf takes them: each is
+// evaluated, none shows in the report, and errno and the jump are as
+// without them.  (The compilers may warn about them, as for printf; which
+// calls compile at all is diag_compile_test.sh's table.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+int check_with_surplus(int *evaluated, int *line)
+{
+    *line = __LINE__ + 2;
+    // cppcheck-suppress wrongPrintfScanfArgNum
+    DIAG_CHECK(*evaluated < 0, "count %d", 1, ++*evaluated);
+    return 0;
+error:
+    return -1;
+}
+
+TEST(CoreDiag, SurplusArgumentsAreEvaluatedAndIgnored)
+{
+    int evaluated = 0;
+    auto counted = [&](auto value) {
+        ++evaluated;
+        return value;
+    };
+    struct Row {
+        const char *name;
+        std::function<int()> report; // makes the report, returns its line
+        const char *message;         // the message as printed
+        int evaluated;               // surplus arguments evaluated
+        bool error;                  // an error report; else a debug one
+    };
+    const Row rows[] = {
+        {"an error report with no conversion",
+         [&] {
+             // cppcheck-suppress wrongPrintfScanfArgNum
+             DIAG_ERROR("surplus argument ignored", counted(5));
+             return __LINE__ - 1;
+         },
+         "surplus argument ignored", 1, true},
+        {"a debug report with no conversion",
+         [&] {
+             // cppcheck-suppress wrongPrintfScanfArgNum
+             DIAG_DEBUG("... ignored", counted("extra"));
+             return __LINE__ - 1;
+         },
+         "... ignored", 1, false},
+        {"an error report with one conversion",
+         [&] {
+             // cppcheck-suppress wrongPrintfScanfArgNum
+             DIAG_ERROR("count %d", 3, counted("EXTRA"), counted(4.5));
+             return __LINE__ - 1;
+         },
+         "count 3", 2, true},
+        {"a debug report with two conversions",
+         [&] {
+             // cppcheck-suppress wrongPrintfScanfArgNum
+             DIAG_DEBUG("%s %d%%", "two", 2, counted(nullptr));
+             return __LINE__ - 1;
+         },
+         "two 2%", 1, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        evaluated = 0;
+        int line = 0;
+        auto [out, err] = capture_output([&] {
+            errno = EDOM;
+            line = row.report();
+        });
+        EXPECT_EQ(err, row.error
+                           ? error_text(line, std::strerror(EDOM), row.message)
+                           : debug_text(line, row.message));
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(errno, EDOM);
+        EXPECT_EQ(evaluated, row.evaluated);
+    }
+
+    int line = 0, result = 0;
+    evaluated = 0;
+    auto [out, err] = capture_output([&] {
+        errno = ENOENT;
+        result = check_with_surplus(&evaluated, &line);
+    });
+    EXPECT_EQ(err, error_text(line, std::strerror(ENOENT), "count 1"));
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_EQ(errno, 0);
+}
+#pragma GCC diagnostic pop

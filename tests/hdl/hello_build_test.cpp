@@ -40,6 +40,22 @@ TEST(HelloSim, ADesignThatNeverFinishesEndsWithStatusOne)
               "hello_sim: the model is idle but never called $finish\n");
 }
 
+// hello_sim built on a design with a final block: the harness runs it once
+// the design has finished, after the runtime's $finish line.
+TEST(HelloSimHarness, RunsTheDesignsFinalBlocksAfterTheFinish)
+{
+    auto result = run_program(VESK_TEST_DIR "/hdl_final_sim");
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
+                               << result.err;
+    EXPECT_EQ(result.status, 0);
+    const std::vector<std::string> lines = split_lines(result.out);
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    EXPECT_EQ(lines[0], our_v_texts::kGreeting);
+    EXPECT_EQ(lines[1].rfind("- our.v:", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "final block ran");
+    EXPECT_EQ(result.err, "");
+}
+
 // nm's lines "[address] TYPE name" as type and name.
 struct Symbol {
     char type;

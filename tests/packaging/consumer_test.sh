@@ -449,12 +449,35 @@ programs)
         { [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ]; } \
             || stop "vesk ${args:-(nothing)}: status $status, not 2 with one line on stderr"
     done
+    # Names that no program has whatever the folder holds: a line break in
+    # it (the line before it is a program's), a leading dash after --.
+    for name in "$(printf 'greetings\nnosuch')" -greetings; do
+        status=0
+        "$vesk" -- "$name" >"$tmp/out" 2>"$tmp/err" || status=$?
+        [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
+            || fail "vesk -- $name: status $status, not 2 with one line on stderr"
+    done
     echo "ok: an unknown program or option, or none, ends vesk with status 2 and one line"
 
     { MANWIDTH=80 man -P cat -l "$tmp/moved/share/man/man1/vesk.1" >"$tmp/page" 2>"$tmp/err" \
         && [ ! -s "$tmp/err" ] && grep -q 'list and run the programs of vesk' "$tmp/page"; } \
         || { cat "$tmp/err" >&2; stop "man 1 vesk does not read cleanly"; }
     echo "ok: man 1 vesk"
+
+    # Without the programs' folder, listing and running each say so in one
+    # line naming it, status 1; the help still shows the usage.
+    mv "$tmp/moved/$VESK_PROGRAMDIR" "$tmp/programs-away"
+    for args in --list greetings; do
+        status=0
+        "$vesk" "$args" >"$tmp/out" 2>"$tmp/err" || status=$?
+        [ "$status" -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
+            && grep -qF "$VESK_PROGRAMDIR" "$tmp/err" \
+            || fail "vesk $args without the programs: status $status, not 1 with one line naming the folder"
+    done
+    "$vesk" --help >"$tmp/out" 2>"$tmp/err" && grep -q '^Usage: vesk PROGRAM' "$tmp/out" \
+        || fail "vesk --help without the programs fails"
+    mv "$tmp/programs-away" "$tmp/moved/$VESK_PROGRAMDIR"
+    echo "ok: without the programs' folder vesk says so in one line, status 1"
     ;;
 
 multiconfig)

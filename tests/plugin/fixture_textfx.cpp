@@ -3,6 +3,10 @@
 // only for the tests, so plugin_check's failure paths can be driven.
 //   FIXTURE_FAIL_RESULT      what fail_on_purpose returns (the real one: 1)
 //   FIXTURE_WITHOUT_LOWERCASE  leaves lowercase out of the module
+//   FIXTURE_LOWERCASE_AT_NULL  exports lowercase as an absolute symbol of
+//                              value 0: dlsym finds it and returns null
+//   FIXTURE_REPORT_UNLOAD      prints a line when the module is unloaded,
+//                              so the line's place shows when that was
 #include <ctype.h>
 #include <stdio.h>
 
@@ -31,7 +35,11 @@ FIXTURE_EXPORT int uppercase(const char *text, int length)
     return map_text(text, length, toupper);
 }
 
-#ifndef FIXTURE_WITHOUT_LOWERCASE
+#if defined(FIXTURE_LOWERCASE_AT_NULL)
+__asm__(".globl lowercase\n"
+        ".type lowercase, @function\n"
+        ".set lowercase, 0\n");
+#elif !defined(FIXTURE_WITHOUT_LOWERCASE)
 FIXTURE_EXPORT int lowercase(const char *text, int length)
 {
     return map_text(text, length, tolower);
@@ -42,3 +50,12 @@ FIXTURE_EXPORT int fail_on_purpose(const char *, int)
 {
     return FIXTURE_FAIL_RESULT;
 }
+
+#ifdef FIXTURE_REPORT_UNLOAD
+// Through the host's standard output, like the functions' lines: a dlclose
+// puts it before the verdict, an unload at exit after the count line.
+__attribute__((destructor)) static void report_unload(void)
+{
+    puts("fixture unloaded");
+}
+#endif

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,15 @@ TEST(PluginCheck, FailureTable)
                                  {"lowercase", "build/libtextfx.so", ""})) +
              "[^\n]*undefined symbol: lowercase") +
              error_report_pattern(kReport, "None", pc::kLowercaseFailed)},
+        // dlsym finds the symbol and returns null, leaving no loader
+        // message: the report says what happened.
+        {"lowercase at address null",
+         fixtures + "/fixture_lowercase_at_null.so", "",
+         step_lines(2) + verdict_lines(pc::kLowercaseFailed),
+         any_errno_report(regex_escape(
+             filled(pc::kNotFound,
+                    {"lowercase", "build/libtextfx.so", pc::kNullAddress}))) +
+             error_report_pattern(kReport, "None", pc::kLowercaseFailed)},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +186,23 @@ TEST(PluginCheck, FailureTable)
             << c.err_pattern;
         EXPECT_EQ(result.status, 1);
     }
+}
+
+// The library is closed after the last function step and before the
+// verdict: the fixture's unload line comes between them (without dlclose it
+// would come at exit, after the count line).
+TEST(PluginCheck, ClosesThePluginBeforeTheVerdict)
+{
+    ProjectDir root;
+    root.link_plugin(std::string(PLUGIN_FIXTURE_DIR) +
+                     "/fixture_reports_unload.so");
+    ProgramResult result = root.run();
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n"
+                               << result.err;
+    EXPECT_EQ(result.out, running_lines() + step_lines(3) +
+                              "fixture unloaded\n" + verdict_lines(nullptr));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
 }
 
 namespace {
@@ -276,12 +303,16 @@ std::string elf32_object()
 
 // Files in the plug-in's place.  The loader trusts the file's headers: a
 // plug-in cut short maps pages past the end of the file (SIGBUS), a FIFO
-// blocks the open, a loadable segment with more file than memory bytes or a
-// dynamic segment outside every loadable one crashes the loader.  Each of
-// those is refused before dlopen; what the loader refuses by itself (another
-// machine's object) it refuses.  Either way the run reports and ends as for a
-// missing plug-in.  A zero-size segment past the end of the file (a separate
-// .bss) is nothing to refuse, and the plug-in loads and passes.
+// blocks the open, a loadable segment with more file than memory bytes
+// crashes the loader, and so does a segment whose contents it reads from the
+// mapped image (the dynamic section, the program header table, notes, the
+// TLS image) where nothing or only zeros are mapped.  Each of those is
+// refused before dlopen; what the loader refuses by itself (another
+// machine's object) it refuses.  Either way the run reports and ends as for
+// a missing plug-in.  What the loader maps safely loads and passes: a
+// zero-size segment past the end of the file (a separate .bss) whose start
+// is page-aligned or whose page is in the file, a segment ending exactly at
+// the end of the file, the headers in another order.
 TEST(PluginCheck, FileCheckTable)
 {
     const std::string plugin = read_file(build_path("libtextfx.so"));
@@ -290,15 +321,64 @@ TEST(PluginCheck, FileCheckTable)
     const int data = find_segment(plugin, PT_LOAD, PF_W);
     const int dynamic = find_segment(plugin, PT_DYNAMIC);
     const int note = find_segment(plugin, PT_NOTE);
+    const int last = program_header_count(plugin) - 1;
     ASSERT_GE(data, 0);
     ASSERT_GE(dynamic, 0);
     // The note becomes the last loadable segment: it must come after them.
     ASSERT_GT(note, data);
+    ASSERT_GT(last, dynamic);
+    const Elf64_Phdr data_load = program_header(plugin, data);
+    const Elf64_Phdr dynamic_segment = program_header(plugin, dynamic);
+    const uint64_t page = 0x1000;
+    // The first page of addresses after the data segment.
+    const uint64_t free_page =
+        (data_load.p_vaddr + data_load.p_memsz + page - 1) & ~(page - 1);
+    // Offsets past the end of the file: in its last page, and in the page
+    // after it.
+    ASSERT_LT(plugin.size() % page, page - 0x100);
+    const uint64_t in_last_page = plugin.size() / page * page + page - 0x100;
+    const uint64_t past_last_page =
+        (plugin.size() + page - 1) / page * page + page + 0x10;
+    Elf64_Ehdr elf_header;
+    std::memcpy(&elf_header, plugin.data(), sizeof elf_header);
 
     std::string aarch64 = plugin;
     const Elf64_Half machine = EM_AARCH64;
     std::memcpy(&aarch64[offsetof(Elf64_Ehdr, e_machine)], &machine,
                 sizeof machine);
+
+    // The note made into a zero-size loadable segment after the data
+    // segment, in address and in the table (the loader maps its segments in
+    // order), at this offset; its address has the same place in its page.
+    auto empty_load_at = [&](uint64_t offset) {
+        return edited(plugin, note, [&](Elf64_Phdr &bss) {
+            bss = data_load;
+            bss.p_offset = offset;
+            bss.p_vaddr = bss.p_paddr = free_page + offset % page;
+            bss.p_filesz = 0;
+            bss.p_memsz = 0x100;
+            bss.p_align = page;
+        });
+    };
+    // The note made into another segment of this type, size and alignment,
+    // its file bytes the note's, at this address.
+    auto note_as = [&](Elf64_Word type, uint64_t vaddr, uint64_t size,
+                       uint64_t align) {
+        return edited(plugin, note, [=](Elf64_Phdr &segment) {
+            segment.p_type = type;
+            segment.p_vaddr = segment.p_paddr = vaddr;
+            segment.p_filesz = segment.p_memsz = size;
+            segment.p_align = align;
+        });
+    };
+    const uint64_t table_size = elf_header.e_phnum * sizeof(Elf64_Phdr);
+    // Program headers i and j exchanged.
+    auto swapped = [&](std::string object, int i, int j) {
+        Elf64_Phdr a = program_header(object, i);
+        set_program_header(object, i, program_header(object, j));
+        set_program_header(object, j, a);
+        return object;
+    };
 
     struct Case {
         std::string name;
@@ -322,29 +402,21 @@ TEST(PluginCheck, FileCheckTable)
         {"an empty file", file("")},
         {"a 32-bit object", file(elf32_object())},
         {"an aarch64 object", file(aarch64)},
-        {"a zero-size segment past the end of the file",
-         file(edited(plugin, note,
-                     [&](Elf64_Phdr &bss) {
-                         // After the data segment, in address and in the
-                         // table: the loader maps its segments in order.
-                         bss = program_header(plugin, data);
-                         bss.p_vaddr = bss.p_paddr =
-                             (bss.p_vaddr + bss.p_memsz + 0xfff) & ~0xfffull;
-                         bss.p_offset =
-                             ((plugin.size() + 0xfff) & ~0xfffull) + 0x1000;
-                         bss.p_filesz = 0;
-                         bss.p_memsz = 0x1000;
-                         bss.p_align = 0x1000;
-                     })),
-         true},
+        {"a zero-size segment past the end of the file, page-aligned",
+         file(empty_load_at(past_last_page - 0x10)), true},
+        {"a zero-size segment past the end of the file, in its last page",
+         file(empty_load_at(in_last_page)), true},
+        // The loader maps the page of the file that holds the offset, and
+        // clears it from the start on: SIGBUS.
+        {"a zero-size segment past the end of the file and its last page",
+         file(empty_load_at(past_last_page))},
         {"a writable segment with more file than memory bytes",
          file(edited(plugin, data,
                      [&](Elf64_Phdr &load) {
                          // Still holding the dynamic segment, which is
                          // checked on its own.
-                         Elf64_Phdr dyn = program_header(plugin, dynamic);
-                         load.p_memsz =
-                             dyn.p_vaddr + dyn.p_memsz - load.p_vaddr;
+                         load.p_memsz = dynamic_segment.p_vaddr +
+                                        dynamic_segment.p_memsz - load.p_vaddr;
                          ASSERT_LT(load.p_memsz, load.p_filesz);
                      }))},
         {"a dynamic segment outside every loadable one",
@@ -354,6 +426,37 @@ TEST(PluginCheck, FileCheckTable)
         {"a dynamic segment running past its loadable one",
          file(edited(plugin, dynamic,
                      [](Elf64_Phdr &dyn) { dyn.p_memsz = 0x10000; }))},
+        // Mapped, but zero-filled: the loader finds no dynamic entries.
+        {"a dynamic segment in the zero-filled part of its loadable one",
+         file(edited(edited(plugin, data,
+                            [](Elf64_Phdr &load) { load.p_memsz += page; }),
+                     dynamic,
+                     [&](Elf64_Phdr &dyn) {
+                         dyn.p_vaddr = dyn.p_paddr =
+                             (data_load.p_vaddr + data_load.p_filesz + 15) &
+                             ~15ull;
+                     }))},
+        {"a dynamic segment outside every loadable one, last in the table",
+         file(edited(
+             swapped(plugin, dynamic, last), last,
+             [](Elf64_Phdr &dyn) { dyn.p_vaddr = dyn.p_paddr = 0x100000; }))},
+        {"the loadable segment holding the dynamic one last in the table",
+         file(swapped(plugin, data, last)), true},
+        {"a program header table segment outside every loadable one",
+         file(note_as(PT_PHDR, 0x100000, table_size, 8))},
+        {"a program header table segment at other bytes than the table",
+         file(
+             note_as(PT_PHDR, elf_header.e_phoff + table_size, table_size, 8))},
+        {"a program header table segment at the table",
+         file(note_as(PT_PHDR, elf_header.e_phoff, table_size, 8)), true},
+        {"a property note outside every loadable segment",
+         file(note_as(PT_GNU_PROPERTY, 0x100000, 0x20, 8))},
+        {"an 8-byte aligned note outside every loadable segment",
+         file(note_as(PT_NOTE, 0x100000, 0x20, 8))},
+        {"a TLS image outside every loadable segment",
+         file(note_as(PT_TLS, 0x100000, 0x10, 8))},
+        {"the plug-in cut to the end of its segments",
+         file(plugin.substr(0, segments_end)), true},
     };
     // Inside the ELF header, inside the first pages, one byte short.
     for (size_t size :

@@ -35,5 +35,7 @@ inline constexpr char kFailShouldFail[] = "fail_on_purpose should fail.";
 inline constexpr char kNotFound[] =
     "Did not find %s function in the library %s: %s";
 inline constexpr char kWrongStatus[] = "Function %s return %d for data: %s";
+// The loader's message in kNotFound for a symbol found at address null.
+inline constexpr char kNullAddress[] = "its address is null";
 
 } // namespace plugin_check_texts

@@ -296,11 +296,11 @@ TEST_P(AliasedLists, GiveWhatOneValueAtATimeGivesOrAreRefused)
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(out, c.out);
     EXPECT_EQ(err, "");
-    // Merging one list given twice compares its head with itself, and the
-    // same node moves whichever wins: those comparisons tell nothing.
-    if (!(c.merge && c.list1 == c.list2 && c.result == 1)) {
-        EXPECT_EQ(seen, expected);
-    }
+    // Merging one list given twice makes no comparator call: its head would
+    // only meet itself, and the same node moves whichever wins.
+    if (c.merge && c.list1 == c.list2)
+        expected.clear();
+    EXPECT_EQ(seen, expected);
     for (int k = 0; k < 3; k++) {
         SCOPED_TRACE("list " + std::to_string(k));
         ASSERT_EQ(list_link_fault(lists[k].get()), "");
