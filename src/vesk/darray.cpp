@@ -73,26 +73,17 @@ int DArray_contract(DArray *array)
     return DArray_resize(array, (size_t)new_size);
 }
 
-/* A push onto an array that is full on entry: grow first (nothing is
- * stored when that fails), then store as DArray_push does.  Kept out of
- * DArray_push so that the common push needs no stack frame: both of its
- * rare paths are then tail calls. */
-static __attribute__((noinline)) int DArray_push_full(DArray *array, void *el)
-{
-    if (DArray_expand(array) != 0) {
-        return -1;
-    }
-    array->contents[array->end++] = el;
-    return array->end >= array->max ? DArray_expand(array) : 0;
-}
-
 int DArray_push(DArray *array, void *el)
 {
-    if (array->end >= array->max) {
-        return DArray_push_full(array, el);
+    if (array->end >= array->max && DArray_expand(array) != 0) {
+        return -1;
     }
-    array->contents[array->end++] = el;
-    return array->end >= array->max ? DArray_expand(array) : 0;
+    array->contents[array->end] = el;
+    array->end++;
+    if (array->end >= array->max) {
+        return DArray_expand(array);
+    }
+    return 0;
 }
 
 int DArray_unshift(DArray *array, void *el)
