@@ -11,8 +11,10 @@
 #   tour      scripts/tour on a tree where the build made nothing: every
 #             missing program is a failure, not a skipped run.
 #   compare   bench/compare on two small runs: a ratio whose medians are
-#             close agrees, one whose spread crosses 1 in both runs is
-#             within noise, any other differs and fails the comparison.
+#             further apart than the tolerance differs and fails the
+#             comparison whatever the spreads, one whose medians are close
+#             agrees (settled in neither run when both spreads cross 1);
+#             and the page's goal verdicts from the rounds (bench/render.py).
 #
 # "Before doing anything" is watched through stand-ins for every tool the
 # scripts drive (cmake, ctest, valgrind, apt-get, ...), put first on PATH:
@@ -243,6 +245,30 @@ DArray set, random index, n = 10^2: 1.50× [1.40–1.60] / 2.00× [1.90–2.10]:
         grep -q '^case times: 1 differ between the runs' "$tmp/out" \
             || fail "compare --times: no count: $(cat "$tmp/out")"
     fi
+    # The page's goals follow the rounds: met only when every round meets
+    # the goal at every size from 10^3, missed when every round misses it
+    # at one size, otherwise not settled, the worst size named; a median
+    # under the goal with a round above it does not make it met.
+    python3 - "$src/bench" "$tmp/goals.json" <<'PY' >"$tmp/goals" 2>&1 || fail "goals: $(cat "$tmp/goals")"
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import render
+peer = [100, 100, 100]
+runs = {  # libvesk's rounds at 10^2, 10^3, 10^4 against the peer's: the verdict, the worst n
+    "not settled": ({100: [300] * 3, 1000: [120, 140, 160], 10000: [110, 120, 130]}, 1000),
+    "met": ({100: [300] * 3, 1000: [120, 140, 150], 10000: [110, 120, 130]}, 1000),
+    "missed": ({1000: [120, 140, 160], 10000: [160, 170, 180]}, 10000),
+}
+for want, (rounds, worst) in runs.items():
+    cases = {"DArray_push/%d" % n: {"ns": ns, "ops": 1.0} for n, ns in rounds.items()}
+    cases.update({"std_vector_push_back/%d" % n: {"ns": peer, "ops": 1.0} for n in rounds})
+    json.dump({"context": {}, "memory": {}, "growth": {}, "cases": cases}, open(sys.argv[2], "w"))
+    got = render.judge_goal(render.Results(sys.argv[2]), "DArray_push", "std_vector_push_back",
+                            "element", 1.5)
+    if (got[0], got[1][0]) != (want, worst):
+        print("goal of %s: %s at n = %d, expected %s at n = %d" % (rounds, got[0], got[1][0], want, worst))
+PY
+    [ ! -s "$tmp/goals" ] || fail "goals: $(cat "$tmp/goals")"
     # The groups bench/run runs: every case in one group only, and pairs
     # that share a case (the array sorts share std::stable_sort) in one.
     python3 "$src/bench/render.py" --groups >"$tmp/groups"
