@@ -3,12 +3,13 @@
 """Renders docs/performance.md and its plots from a run of bench/run.
 
 A compared pair is one record of PAIRS below: it names the cases bench/run
-runs together, the rows of the page's tables, the series of its plot and
-the builds it runs in.  --groups prints those groups for bench/run; --raw
+runs together, the rows of the page's tables, the panel of its section's
+figure and the runs it has.  --groups prints those groups for bench/run; --raw
 gathers what bench/run measured (the Google Benchmark JSON of each group
 and round, the lines of vesk_growth) into a compact summary; the page is
 then filled from the summary alone: bench/performance.md.in through
-string.Template, one PNG per plot drawn by gnuplot.
+string.Template, one PNG per figure (a panel per comparison) drawn by
+gnuplot.
 """
 
 import argparse
@@ -27,8 +28,6 @@ from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# What a time is per, and how the plots label it.
-PER = {"element": "time per element", "call": "time per call", "sort": "time per sort"}
 # The runs of the container cases: (key, what it is).  "static" is
 # vesk_bench itself with glibc's default allocator, the headline; "heap" the
 # same program in the mallopt heap (vesk_bench --vesk_heap); "lto" and
