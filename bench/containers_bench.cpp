@@ -7,6 +7,13 @@
  * container inside the loop also releases it inside the loop on both sides,
  * and a case that needs a prepared container prepares it outside the timed
  * region (UseManualTime) on both sides.
+ *
+ * The fill cases of the headline (push, push + shift) fill and release
+ * their container once untimed before their loop: every fill timed is the
+ * k-th of its process (k >= 2)
+ * after k - 1 fills and frees, what a long-running program meets, and not
+ * the first fill of a fresh heap.  Beside the headline pairs runs the
+ * limit of the libvesk operation's contract (contract_limits.h).
  */
 #include <iterator>
 #include <list>
@@ -14,6 +21,7 @@
 
 #include "alloc_count.h"
 #include "bench_support.h"
+#include "contract_limits.h"
 #include "sizeless_list.h"
 #include "vesk/darray.h"
 #include "vesk/list.h"
@@ -49,35 +57,50 @@ class GrowthCounters {
     AllocCounts reallocs_;
 };
 
-/* Create, n pushes, destroy: the array grows 300 slots at a time. */
-void darray_push(benchmark::State &state)
+/* Create, n pushes with PUSH, destroy: the array grows 300 slots at a
+ * time. */
+template <int (*PUSH)(DArray *, void *)>
+void darray_fill(int n, const std::vector<char *> &pool)
+{
+    DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
+    for (int i = 0; i < n; i++) {
+        PUSH(array, pool[i]);
+    }
+    benchmark::DoNotOptimize(array->contents);
+    DArray_destroy(array);
+}
+
+template <int (*PUSH)(DArray *, void *)>
+void darray_push_with(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
+    darray_fill<PUSH>(n, pool);
     GrowthCounters counters;
     for (auto _ : state) {
-        DArray *array = DArray_create(0, DARRAY_DEFAULT_EXPAND_RATE);
-        for (int i = 0; i < n; i++) {
-            DArray_push(array, pool[i]);
-        }
-        benchmark::DoNotOptimize(array->contents);
-        DArray_destroy(array);
+        darray_fill<PUSH>(n, pool);
     }
     counters.report(state);
     set_ops(state, n);
+}
+
+void vector_fill(int n, const std::vector<char *> &pool)
+{
+    std::vector<void *> vec;
+    for (int i = 0; i < n; i++) {
+        vec.push_back(pool[i]);
+    }
+    benchmark::DoNotOptimize(vec.data());
 }
 
 void vector_push_back(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
+    vector_fill(n, pool);
     GrowthCounters counters;
     for (auto _ : state) {
-        std::vector<void *> vec;
-        for (int i = 0; i < n; i++) {
-            vec.push_back(pool[i]);
-        }
-        benchmark::DoNotOptimize(vec.data());
+        vector_fill(n, pool);
     }
     counters.report(state);
     set_ops(state, n);
@@ -129,7 +152,8 @@ void vector_pop_back(benchmark::State &state)
  * check the index (DArray_get against max, at() against size).  The reads
  * are summed and only the sum is kept, so that neither loop is held back by
  * a per-read barrier that forces the container's fields to be reloaded. */
-void darray_get(benchmark::State &state)
+template <void *(*GET)(DArray *, int)>
+void darray_get_with(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
@@ -141,7 +165,7 @@ void darray_get(benchmark::State &state)
     for (auto _ : state) {
         uintptr_t sum = 0;
         for (int i = 0; i < n; i++) {
-            sum += reinterpret_cast<uintptr_t>(DArray_get(array, indices[i]));
+            sum += reinterpret_cast<uintptr_t>(GET(array, indices[i]));
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -255,38 +279,52 @@ std::list<char *> std_list_of(int n)
     return std::list<char *>(pool.begin(), pool.begin() + n);
 }
 
-/* Create, n pushes at the back, n shifts from the front, destroy: a
- * queue's traffic. */
-void list_push_shift(benchmark::State &state)
+/* Create, n pushes at the back with PUSH, n shifts from the front with
+ * SHIFT, destroy: a queue's traffic. */
+template <void (*PUSH)(List *, char *), char *(*SHIFT)(List *)>
+void list_fill_drain(int n, const std::vector<char *> &pool)
+{
+    List *list = List_create();
+    for (int i = 0; i < n; i++) {
+        PUSH(list, pool[i]);
+    }
+    for (int i = 0; i < n; i++) {
+        benchmark::DoNotOptimize(SHIFT(list));
+    }
+    List_destroy(list);
+}
+
+template <void (*PUSH)(List *, char *), char *(*SHIFT)(List *)>
+void list_push_shift_with(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
+    list_fill_drain<PUSH, SHIFT>(n, pool);
     for (auto _ : state) {
-        List *list = List_create();
-        for (int i = 0; i < n; i++) {
-            List_push(list, pool[i]);
-        }
-        for (int i = 0; i < n; i++) {
-            benchmark::DoNotOptimize(List_shift(list));
-        }
-        List_destroy(list);
+        list_fill_drain<PUSH, SHIFT>(n, pool);
     }
     set_ops(state, n);
+}
+
+void std_list_fill_drain(int n, const std::vector<char *> &pool)
+{
+    std::list<char *> list;
+    for (int i = 0; i < n; i++) {
+        list.push_back(pool[i]);
+    }
+    for (int i = 0; i < n; i++) {
+        benchmark::DoNotOptimize(list.front());
+        list.pop_front();
+    }
 }
 
 void std_list_push_back_pop_front(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<char *> &pool = values();
+    std_list_fill_drain(n, pool);
     for (auto _ : state) {
-        std::list<char *> list;
-        for (int i = 0; i < n; i++) {
-            list.push_back(pool[i]);
-        }
-        for (int i = 0; i < n; i++) {
-            benchmark::DoNotOptimize(list.front());
-            list.pop_front();
-        }
+        std_list_fill_drain(n, pool);
     }
     set_ops(state, n);
 }
@@ -479,12 +517,17 @@ void std_list_splice_half(benchmark::State &state)
 
 #define VESK_PAIR(fn, name) BENCHMARK(fn)->Name(name)
 
-VESK_PAIR(darray_push, "DArray_push")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_push_with<DArray_push>, "DArray_push")
+    ->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_push_with<limit_DArray_push>, "limit_DArray_push")
+    ->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(vector_push_back, "std_vector_push_back")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(darray_pop, "DArray_pop")->VESK_BENCH_LINEAR_SIZES->UseManualTime();
 VESK_PAIR(vector_pop_back, "std_vector_pop_back")
     ->VESK_BENCH_LINEAR_SIZES->UseManualTime();
-VESK_PAIR(darray_get, "DArray_get")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_get_with<DArray_get>, "DArray_get")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR(darray_get_with<limit_DArray_get>, "limit_DArray_get")
+    ->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(vector_at_get, "std_vector_at_get")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(darray_set, "DArray_set")->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(vector_at_set, "std_vector_at_set")->VESK_BENCH_LINEAR_SIZES;
@@ -492,7 +535,11 @@ VESK_PAIR(darray_unshift, "DArray_unshift")->VESK_BENCH_QUADRATIC_SIZES;
 VESK_PAIR(vector_insert_begin, "std_vector_insert_begin")
     ->VESK_BENCH_QUADRATIC_SIZES;
 
-VESK_PAIR(list_push_shift, "List_push_shift")->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR((list_push_shift_with<List_push, List_shift>), "List_push_shift")
+    ->VESK_BENCH_LINEAR_SIZES;
+VESK_PAIR((list_push_shift_with<limit_List_push, limit_List_shift>),
+          "limit_List_push_shift")
+    ->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(std_list_push_back_pop_front, "std_list_push_back_pop_front")
     ->VESK_BENCH_LINEAR_SIZES;
 VESK_PAIR(list_unshift, "List_unshift")->VESK_BENCH_LINEAR_SIZES;

@@ -7,11 +7,13 @@
  *   vesk_growth CASE N MODE
  *
  * CASE is DArray_push, std_vector_push_back, DArray_pop or std_vector_pop_back;
- * MODE is heap (glibc's thresholds fixed as in vesk_bench, and the work
- * done once untimed first, so the block is in a heap that already grew, as
- * in the benchmark's repetitions) or mapped (this fresh process, glibc's
- * defaults: a large block lives in a mapping of its own and a realloc
- * grows it with mremap).  Prints one JSON object.
+ * MODE is default (glibc's settings, and the work done once untimed first:
+ * the second fill of a long-running program, after the first block freed
+ * raised glibc's mmap threshold), heap (glibc's thresholds fixed as in
+ * vesk_bench --vesk_heap, the work done once untimed first, so the block
+ * is in a heap that already grew) or mapped (the first fill of this fresh
+ * process, glibc's settings: a large block lives in a mapping of its own
+ * and a realloc grows it with mremap).  Prints one JSON object.
  *
  * The counts: libvesk's malloc and calloc calls pass through the wrappers
  * below, its reallocs through alloc_count.cpp's (the program links with
@@ -193,7 +195,7 @@ const struct {
 int usage()
 {
     printf(
-        "usage: vesk_growth CASE N heap|mapped\n"
+        "usage: vesk_growth CASE N default|heap|mapped\n"
         "CASE: DArray_push, std_vector_push_back, DArray_pop, "
         "std_vector_pop_back\n"
         "Prints the time, allocator calls, block moves, bytes copied and page\n"
@@ -203,7 +205,8 @@ int usage()
 
 int refuse()
 {
-    fprintf(stderr, "vesk_growth: expected CASE N heap|mapped (see --help)\n");
+    fprintf(stderr,
+            "vesk_growth: expected CASE N default|heap|mapped (see --help)\n");
     return 2;
 }
 
@@ -226,16 +229,17 @@ int main(int argc, char **argv)
     char *end = NULL;
     long n = strtol(argv[2], &end, 10);
     bool heap = strcmp(argv[3], "heap") == 0;
+    bool again = heap || strcmp(argv[3], "default") == 0;
     if (run == NULL || *end != '\0' || n < 1 || n > 100000000 ||
-        (!heap && strcmp(argv[3], "mapped") != 0)) {
+        (!again && strcmp(argv[3], "mapped") != 0)) {
         return refuse();
     }
-    if (heap) {
-        if (mallopt(M_MMAP_THRESHOLD, vesk_bench::kMmapThreshold) != 1 ||
-            mallopt(M_TRIM_THRESHOLD, vesk_bench::kTrimThreshold) != 1) {
-            fprintf(stderr, "vesk_growth: mallopt refused the thresholds\n");
-            return 1;
-        }
+    if (heap && (mallopt(M_MMAP_THRESHOLD, vesk_bench::kMmapThreshold) != 1 ||
+                 mallopt(M_TRIM_THRESHOLD, vesk_bench::kTrimThreshold) != 1)) {
+        fprintf(stderr, "vesk_growth: mallopt refused the thresholds\n");
+        return 1;
+    }
+    if (again) {
         run((int)n);
     }
     double ns = run((int)n);

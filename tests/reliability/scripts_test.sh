@@ -15,8 +15,10 @@
 #             whatever its type and its characters, status 1 for a name
 #             that is only a prefix or a pattern of one.
 #   compare   bench/compare on two small runs: a ratio whose medians are
-#             close agrees, one whose spread crosses 1 in both runs is
-#             within noise, any other differs and fails the comparison.
+#             further apart than the tolerance differs and fails the
+#             comparison whatever the spreads, one whose medians are close
+#             agrees (settled in neither run when both spreads cross 1);
+#             and the page's goal verdicts from the rounds (bench/render.py).
 #
 # "Before doing anything" is watched through stand-ins for every tool the
 # scripts drive (cmake, ctest, valgrind, apt-get, ...), put first on PATH:
@@ -232,30 +234,36 @@ json.dump({"context": {}, "memory": {}, "growth": {}, "cases": cases}, open(sys.
 PY
     }
     # get/at: 1.1 and 1.2, within 15%; set/at: 1.5 and 2.0, apart and
-    # above 1 in every round; pop/pop_back: 1.1 and 1.4, apart, but both
-    # runs have rounds on either side of 1.
+    # above 1 in every round; pop/pop_back: 1.0 and 1.3, 30% apart, with
+    # rounds on either side of 1 in both runs: the medians decide, so it
+    # differs too; reverse/reverse: 1.0 and 1.05, within 15%, and both runs
+    # have rounds on either side of 1: agreeing, but settled in neither.
     summary "$tmp/a.json" DArray_get=110,100,120 std_vector_at_get=100,100,100 \
         DArray_set=150,140,160 std_vector_at_set=100,100,100 \
-        DArray_pop=80,110,130 std_vector_pop_back=100,100,100
+        DArray_pop=80,100,130 std_vector_pop_back=100,100,100 \
+        List_reverse=90,100,120 std_list_reverse=100,100,100
     summary "$tmp/b.json" DArray_get=120,115,125 std_vector_at_get=100,100,100 \
         DArray_set=200,190,210 std_vector_at_set=100,100,100 \
-        DArray_pop=70,140,150 std_vector_pop_back=100,100,100
+        DArray_pop=70,130,150 std_vector_pop_back=100,100,100 \
+        List_reverse=95,105,115 std_list_reverse=100,100,100
     run bench/compare "$tmp/a.json" "$tmp/b.json"
     [ "$status" -eq 1 ] || fail "compare: exit status $status, expected 1"
-    want="DArray set, random index, n = 10^2: 1.50× [1.40–1.60] / 2.00× [1.90–2.10]: differs
-3 ratios: 1 agree within 15%, 1 within noise in both runs, 1 differ"
+    want="DArray pop n, n = 10^2: 1.00× [0.80–1.30] / 1.30× [0.70–1.50]: differs
+DArray set, random index, n = 10^2: 1.50× [1.40–1.60] / 2.00× [1.90–2.10]: differs
+4 ratios: 1 agree within 15%, 1 agree but are settled in neither run, 2 differ"
     [ "$(cat "$tmp/out")" = "$want" ] || fail "compare: printed: $(cat "$tmp/out")"
     run bench/compare --all "$tmp/a.json" "$tmp/b.json"
     grep -q '^DArray get, random index, n = 10^2: 1.10× \[1.00–1.20\] / 1.20× \[1.15–1.25\]: agrees$' "$tmp/out" \
         || fail "compare --all: no agreeing get line: $(cat "$tmp/out")"
-    grep -q '^DArray pop n, n = 10^2: 1.10× \[0.80–1.30\] / 1.40× \[0.70–1.50\]: within noise$' "$tmp/out" \
-        || fail "compare --all: no within-noise pop line: $(cat "$tmp/out")"
-    # A wider tolerance takes the set ratio in; the same run twice agrees.
+    grep -q '^List reverse, n = 10^2: 1.00× \[0.90–1.20\] / 1.05× \[0.95–1.15\]: not settled$' "$tmp/out" \
+        || fail "compare --all: no unsettled reverse line: $(cat "$tmp/out")"
+    # A wider tolerance takes the set and pop ratios in; the same run twice
+    # differs nowhere.
     run bench/compare --tolerance 40 "$tmp/a.json" "$tmp/b.json"
     [ "$status" -eq 0 ] || fail "compare --tolerance 40: exit status $status, expected 0"
     run bench/compare "$tmp/a.json" "$tmp/a.json"
     [ "$status" -eq 0 ] || fail "compare of a run with itself: exit status $status"
-    [ "$(cat "$tmp/out")" = "3 ratios: 3 agree within 15%, 0 within noise in both runs, 0 differ" ] \
+    [ "$(cat "$tmp/out")" = "4 ratios: 1 agree within 15%, 3 agree but are settled in neither run, 0 differ" ] \
         || fail "compare of a run with itself: $(cat "$tmp/out")"
     # The case times through compare.py's U test: set's times (140-160
     # against 190-210) and get's, nowhere overlapping, differ; the peers,
@@ -271,6 +279,30 @@ PY
         grep -q '^case times: 1 differ between the runs' "$tmp/out" \
             || fail "compare --times: no count: $(cat "$tmp/out")"
     fi
+    # The page's goals follow the rounds: met only when every round meets
+    # the goal at every size from 10^3, missed when every round misses it
+    # at one size, otherwise not settled, the worst size named; a median
+    # under the goal with a round above it does not make it met.
+    python3 - "$src/bench" "$tmp/goals.json" <<'PY' >"$tmp/goals" 2>&1 || fail "goals: $(cat "$tmp/goals")"
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import render
+peer = [100, 100, 100]
+runs = {  # libvesk's rounds at 10^2, 10^3, 10^4 against the peer's: the verdict, the worst n
+    "not settled": ({100: [300] * 3, 1000: [120, 140, 160], 10000: [110, 120, 130]}, 1000),
+    "met": ({100: [300] * 3, 1000: [120, 140, 150], 10000: [110, 120, 130]}, 1000),
+    "missed": ({1000: [120, 140, 160], 10000: [160, 170, 180]}, 10000),
+}
+for want, (rounds, worst) in runs.items():
+    cases = {"DArray_push/%d" % n: {"ns": ns, "ops": 1.0} for n, ns in rounds.items()}
+    cases.update({"std_vector_push_back/%d" % n: {"ns": peer, "ops": 1.0} for n in rounds})
+    json.dump({"context": {}, "memory": {}, "growth": {}, "cases": cases}, open(sys.argv[2], "w"))
+    got = render.judge_goal(render.Results(sys.argv[2]), "DArray_push", "std_vector_push_back",
+                            "element", 1.5)
+    if (got[0], got[1][0]) != (want, worst):
+        print("goal of %s: %s at n = %d, expected %s at n = %d" % (rounds, got[0], got[1][0], want, worst))
+PY
+    [ ! -s "$tmp/goals" ] || fail "goals: $(cat "$tmp/goals")"
     # The groups bench/run runs: every case in one group only, and pairs
     # that share a case (the array sorts share std::stable_sort) in one.
     python3 "$src/bench/render.py" --groups >"$tmp/groups"
@@ -279,8 +311,8 @@ PY
         || fail "render.py --groups: a case in two groups: $(printf '%s\n' "$cases" | sort | uniq -d)"
     grep -q '^^(DArray_mergesort|DArray_qsort|std_sort|std_stable_sort)/ -$' "$tmp/groups" \
         || fail "render.py --groups: the array sorts that share a peer are not one group"
-    grep -q '^^(DArray_push|std_vector_push_back)/ ^(DArray_push|std_vector_push_back)/$' "$tmp/groups" \
-        || fail "render.py --groups: the push pair does not run in the other builds"
+    grep -q '^^(DArray_push|limit_DArray_push|std_vector_push_back)/ ^(DArray_push|limit_DArray_push|std_vector_push_back)/$' "$tmp/groups" \
+        || fail "render.py --groups: the push pair and its limit do not run in the other builds"
     refused bench/compare "bench/compare: two summaries are needed" "$tmp/a.json"
     refused bench/compare "bench/compare: $tmp: Is a directory" "$tmp/a.json" "$tmp"
     refused bench/compare "bench/compare: --tolerance must be a percentage of 0 or more" --tolerance=-1 "$tmp/a.json" "$tmp/b.json"
