@@ -454,8 +454,8 @@ programs)
     for name in "$(printf 'greetings\nnosuch')" -greetings; do
         status=0
         "$vesk" -- "$name" >"$tmp/out" 2>"$tmp/err" || status=$?
-        [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
-            || fail "vesk -- $name: status $status, not 2 with one line on stderr"
+        { [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ]; } \
+            || stop "vesk -- $name: status $status, not 2 with one line on stderr"
     done
     echo "ok: an unknown program or option, or none, ends vesk with status 2 and one line"
 
@@ -470,12 +470,12 @@ programs)
     for args in --list greetings; do
         status=0
         "$vesk" "$args" >"$tmp/out" 2>"$tmp/err" || status=$?
-        [ "$status" -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
-            && grep -qF "$VESK_PROGRAMDIR" "$tmp/err" \
-            || fail "vesk $args without the programs: status $status, not 1 with one line naming the folder"
+        { [ "$status" -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
+            && grep -qF "$VESK_PROGRAMDIR" "$tmp/err"; } \
+            || stop "vesk $args without the programs: status $status, not 1 with one line naming the folder"
     done
-    "$vesk" --help >"$tmp/out" 2>"$tmp/err" && grep -q '^Usage: vesk PROGRAM' "$tmp/out" \
-        || fail "vesk --help without the programs fails"
+    { "$vesk" --help >"$tmp/out" 2>"$tmp/err" && grep -q '^Usage: vesk PROGRAM' "$tmp/out"; } \
+        || stop "vesk --help without the programs fails"
     mv "$tmp/programs-away" "$tmp/moved/$VESK_PROGRAMDIR"
     echo "ok: without the programs' folder vesk says so in one line, status 1"
     ;;
