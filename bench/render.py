@@ -12,7 +12,6 @@ string.Template, one PNG per figure (a panel per comparison) drawn by
 gnuplot.
 """
 
-import argparse
 import json
 import math
 import os
@@ -27,6 +26,8 @@ from collections import namedtuple
 from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
+import cli  # noqa: E402  (the commands' shared helpers)
 
 # The runs of the container cases: (key, what it is).  "static" is
 # vesk_bench itself with glibc's default allocator, the headline; "heap" the
@@ -1125,9 +1126,8 @@ def render(summary, doc, img):
 
 
 def main():
-    parser = argparse.ArgumentParser(
+    parser = cli.ArgumentParser(
         prog="bench/render.py", description=__doc__,
-        formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog="Example:\n  bench/render.py --summary bench/results/summary.json "
                "--doc docs/performance.md --img docs/img")
     parser.add_argument("--groups", action="store_true",
@@ -1139,8 +1139,6 @@ def main():
     parser.add_argument("--compiler", default="the C++ compiler", help="kept in the summary")
     parser.add_argument("--doc", help="the page to write")
     parser.add_argument("--img", help="the directory of its plots")
-    parser.error = lambda message: (sys.stderr.write("bench/render.py: %s\n" % message),
-                                    sys.exit(2))
     args = parser.parse_args()
     if args.groups:
         print_groups(args.only)
@@ -1154,8 +1152,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except KeyboardInterrupt:
-        sys.stderr.write("bench/render.py: interrupted\n")
-        sys.exit(130)
+    cli.run(main)
