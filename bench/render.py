@@ -551,22 +551,18 @@ def pair_table(res, section):
               + ["ratio, %s" % dict(BUILDS)[b] for b in builds]
               + ["growth k (libvesk / peer)", "what differs"])
     rows = []
-    for pair in (p for p in PAIRS if p.section == section):
-        for peer, label, differs in pair.peers:
-            sizes = res.common_sizes(pair.mine, peer)
-            if not sizes:
-                continue
-            n = sizes[-1]
-            rows.append([pair.name, fmt_n(n),
-                         "%s / %s" % (fmt_time(res.median_time(pair.mine, n, pair.per)), pair.per),
-                         "%s: %s" % (label, fmt_time(res.median_time(peer, n, pair.per))),
-                         fmt_ratio(res.ratios(pair.mine, peer, n, pair.per))]
-                        + [fmt_ratio(res.ratios(pair.mine + "@" + b, peer + "@" + b, n, pair.per))
-                           if b in pair.builds else "inline: the same code as the static link"
-                           for b in builds]
-                        + ["%s / %s" % (fmt_exponent(growth_exponent(res, pair.mine, pair.per)),
-                                        fmt_exponent(growth_exponent(res, peer, pair.per))),
-                           differs or pair.differs or "the same work"])
+    for pair, peer, label, differs, sizes in section_peers(res, section):
+        n = sizes[-1]
+        rows.append([pair.name, fmt_n(n),
+                     "%s / %s" % (fmt_time(res.median_time(pair.mine, n, pair.per)), pair.per),
+                     "%s: %s" % (label, fmt_time(res.median_time(peer, n, pair.per))),
+                     fmt_ratio(res.ratios(pair.mine, peer, n, pair.per))]
+                    + [fmt_ratio(res.ratios(pair.mine + "@" + b, peer + "@" + b, n, pair.per))
+                       if b in pair.builds else "inline: the same code as the static link"
+                       for b in builds]
+                    + ["%s / %s" % (fmt_exponent(growth_exponent(res, pair.mine, pair.per)),
+                                    fmt_exponent(growth_exponent(res, peer, pair.per))),
+                       differs or pair.differs or "the same work"])
     return table(header, rows)
 
 
@@ -609,6 +605,16 @@ def growth_table(res):
                                                              "page_faults")])
     return table(["case", "n", "regime", "time per element", "allocations", "reallocs",
                   "moves", "remapped", "bytes copied", "page faults"], rows)
+
+
+def section_peers(res, section):
+    """(pair, peer, label, differs, sizes) for every pair of a section and
+    each of its peers that ran at a size in common with it."""
+    for pair in (p for p in PAIRS if p.section == section):
+        for peer, label, differs in pair.peers:
+            sizes = res.common_sizes(pair.mine, peer)
+            if sizes:
+                yield pair, peer, label, differs, sizes
 
 
 def headline_pairs(res):
@@ -772,20 +778,16 @@ def section_figure(res, img, img_rel, section, name, title):
     sorts also the merge sort's speed-up over its node-at-a-time version
     against its goal and its bound."""
     panels = []
-    for pair in (p for p in PAIRS if p.section == section):
-        for peer, label, _ in pair.peers:
-            sizes = res.common_sizes(pair.mine, peer)
-            if not sizes:
-                continue
-            series = [("default allocator" if section == "containers" else "libvesk / " + label,
-                       spread_points(lambda n: res.ratios(pair.mine, peer, n, pair.per), sizes))]
-            if "heap" in pair.builds:
-                series.append(("mallopt heap", spread_points(
-                    lambda n: res.ratios(pair.mine + "@heap", peer + "@heap", n, pair.per),
-                    sizes)))
-            ptitle = pair.plot if len(pair.peers) == 1 else "%s / %s" % (pair.mine, label)
-            lines = [ONE] + ([(pair.goal, "goal, %.1f×" % pair.goal)] if pair.goal else [])
-            panels.append((ptitle, [x for x in series if x[1]], lines))
+    for pair, peer, label, _, sizes in section_peers(res, section):
+        series = [("default allocator" if section == "containers" else "libvesk / " + label,
+                   spread_points(lambda n: res.ratios(pair.mine, peer, n, pair.per), sizes))]
+        if "heap" in pair.builds:
+            series.append(("mallopt heap", spread_points(
+                lambda n: res.ratios(pair.mine + "@heap", peer + "@heap", n, pair.per),
+                sizes)))
+        ptitle = pair.plot if len(pair.peers) == 1 else "%s / %s" % (pair.mine, label)
+        lines = [ONE] + ([(pair.goal, "goal, %.1f×" % pair.goal)] if pair.goal else [])
+        panels.append((ptitle, [x for x in series if x[1]], lines))
     if section == "sorts":
         for layout in ("shuffled", "contiguous"):
             before, after, calls = ("List_merge_sort_%s" % k + layout
