@@ -1,13 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# diag_compile_test.sh SOURCE_DIR: what the compilers make of calls of the
+# diag_compile_test.sh: what the compilers make of calls of the
 # diagnostics macros (fixtures/diag_calls.c), in C and C++, with gcc and
 # clang, in every standard the headers promise.  A call with a message
 # compiles without a warning under -Wall -Wextra -Wpedantic -Werror; one
 # with surplus arguments compiles (a warning about them is allowed, as for
 # printf); a call without a message is refused even without -Werror.
 set -eu
-src=$1
+src=${VESK_SOURCE_DIR:?the source root is needed in VESK_SOURCE_DIR}
 calls=$src/tests/core/fixtures/diag_calls.c
 warnings="-Wall -Wextra -Wpedantic"
 CHECK=diag_compile
