@@ -12,7 +12,6 @@ string.Template, one PNG per figure (a panel per comparison) drawn by
 gnuplot.
 """
 
-import argparse
 import json
 import math
 import os
@@ -27,6 +26,8 @@ from collections import namedtuple
 from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
+import cli  # noqa: E402  (the commands' shared helpers)
 
 # The runs of the container cases: (key, what it is).  "static" is
 # vesk_bench itself with glibc's default allocator, the headline; "heap" the
@@ -550,22 +551,18 @@ def pair_table(res, section):
               + ["ratio, %s" % dict(BUILDS)[b] for b in builds]
               + ["growth k (libvesk / peer)", "what differs"])
     rows = []
-    for pair in (p for p in PAIRS if p.section == section):
-        for peer, label, differs in pair.peers:
-            sizes = res.common_sizes(pair.mine, peer)
-            if not sizes:
-                continue
-            n = sizes[-1]
-            rows.append([pair.name, fmt_n(n),
-                         "%s / %s" % (fmt_time(res.median_time(pair.mine, n, pair.per)), pair.per),
-                         "%s: %s" % (label, fmt_time(res.median_time(peer, n, pair.per))),
-                         fmt_ratio(res.ratios(pair.mine, peer, n, pair.per))]
-                        + [fmt_ratio(res.ratios(pair.mine + "@" + b, peer + "@" + b, n, pair.per))
-                           if b in pair.builds else "inline: the same code as the static link"
-                           for b in builds]
-                        + ["%s / %s" % (fmt_exponent(growth_exponent(res, pair.mine, pair.per)),
-                                        fmt_exponent(growth_exponent(res, peer, pair.per))),
-                           differs or pair.differs or "the same work"])
+    for pair, peer, label, differs, sizes in section_peers(res, section):
+        n = sizes[-1]
+        rows.append([pair.name, fmt_n(n),
+                     "%s / %s" % (fmt_time(res.median_time(pair.mine, n, pair.per)), pair.per),
+                     "%s: %s" % (label, fmt_time(res.median_time(peer, n, pair.per))),
+                     fmt_ratio(res.ratios(pair.mine, peer, n, pair.per))]
+                    + [fmt_ratio(res.ratios(pair.mine + "@" + b, peer + "@" + b, n, pair.per))
+                       if b in pair.builds else "inline: the same code as the static link"
+                       for b in builds]
+                    + ["%s / %s" % (fmt_exponent(growth_exponent(res, pair.mine, pair.per)),
+                                    fmt_exponent(growth_exponent(res, peer, pair.per))),
+                       differs or pair.differs or "the same work"])
     return table(header, rows)
 
 
@@ -608,6 +605,16 @@ def growth_table(res):
                                                              "page_faults")])
     return table(["case", "n", "regime", "time per element", "allocations", "reallocs",
                   "moves", "remapped", "bytes copied", "page faults"], rows)
+
+
+def section_peers(res, section):
+    """(pair, peer, label, differs, sizes) for every pair of a section and
+    each of its peers that ran at a size in common with it."""
+    for pair in (p for p in PAIRS if p.section == section):
+        for peer, label, differs in pair.peers:
+            sizes = res.common_sizes(pair.mine, peer)
+            if sizes:
+                yield pair, peer, label, differs, sizes
 
 
 def headline_pairs(res):
@@ -771,20 +778,16 @@ def section_figure(res, img, img_rel, section, name, title):
     sorts also the merge sort's speed-up over its node-at-a-time version
     against its goal and its bound."""
     panels = []
-    for pair in (p for p in PAIRS if p.section == section):
-        for peer, label, _ in pair.peers:
-            sizes = res.common_sizes(pair.mine, peer)
-            if not sizes:
-                continue
-            series = [("default allocator" if section == "containers" else "libvesk / " + label,
-                       spread_points(lambda n: res.ratios(pair.mine, peer, n, pair.per), sizes))]
-            if "heap" in pair.builds:
-                series.append(("mallopt heap", spread_points(
-                    lambda n: res.ratios(pair.mine + "@heap", peer + "@heap", n, pair.per),
-                    sizes)))
-            ptitle = pair.plot if len(pair.peers) == 1 else "%s / %s" % (pair.mine, label)
-            lines = [ONE] + ([(pair.goal, "goal, %.1f×" % pair.goal)] if pair.goal else [])
-            panels.append((ptitle, [x for x in series if x[1]], lines))
+    for pair, peer, label, _, sizes in section_peers(res, section):
+        series = [("default allocator" if section == "containers" else "libvesk / " + label,
+                   spread_points(lambda n: res.ratios(pair.mine, peer, n, pair.per), sizes))]
+        if "heap" in pair.builds:
+            series.append(("mallopt heap", spread_points(
+                lambda n: res.ratios(pair.mine + "@heap", peer + "@heap", n, pair.per),
+                sizes)))
+        ptitle = pair.plot if len(pair.peers) == 1 else "%s / %s" % (pair.mine, label)
+        lines = [ONE] + ([(pair.goal, "goal, %.1f×" % pair.goal)] if pair.goal else [])
+        panels.append((ptitle, [x for x in series if x[1]], lines))
     if section == "sorts":
         for layout in ("shuffled", "contiguous"):
             before, after, calls = ("List_merge_sort_%s" % k + layout
@@ -1125,9 +1128,8 @@ def render(summary, doc, img):
 
 
 def main():
-    parser = argparse.ArgumentParser(
+    parser = cli.ArgumentParser(
         prog="bench/render.py", description=__doc__,
-        formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog="Example:\n  bench/render.py --summary bench/results/summary.json "
                "--doc docs/performance.md --img docs/img")
     parser.add_argument("--groups", action="store_true",
@@ -1139,8 +1141,6 @@ def main():
     parser.add_argument("--compiler", default="the C++ compiler", help="kept in the summary")
     parser.add_argument("--doc", help="the page to write")
     parser.add_argument("--img", help="the directory of its plots")
-    parser.error = lambda message: (sys.stderr.write("bench/render.py: %s\n" % message),
-                                    sys.exit(2))
     args = parser.parse_args()
     if args.groups:
         print_groups(args.only)
@@ -1154,8 +1154,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except KeyboardInterrupt:
-        sys.stderr.write("bench/render.py: interrupted\n")
-        sys.exit(130)
+    cli.run(main)

@@ -1,18 +1,17 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# diag_compile_test.sh SOURCE_DIR: what the compilers make of calls of the
+# diag_compile_test.sh: what the compilers make of calls of the
 # diagnostics macros (fixtures/diag_calls.c), in C and C++, with gcc and
 # clang, in every standard the headers promise.  A call with a message
 # compiles without a warning under -Wall -Wextra -Wpedantic -Werror; one
 # with surplus arguments compiles (a warning about them is allowed, as for
 # printf); a call without a message is refused even without -Werror.
 set -eu
-src=$1
+src=${VESK_SOURCE_DIR:?the source root is needed in VESK_SOURCE_DIR}
 calls=$src/tests/core/fixtures/diag_calls.c
 warnings="-Wall -Wextra -Wpedantic"
-failures=0
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-diag.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+CHECK=diag_compile
+. "$(dirname "$0")/../support/checks.sh"
 
 # compile COMPILER LANGUAGE STANDARD CALLS [FLAG...]: 0 when it compiles.
 compile() {
@@ -27,41 +26,18 @@ while read -r compiler language standard; do
     setup="$compiler $standard"
     if ! compile "$compiler" "$language" "$standard" 1 -Werror; then
         cat "$tmp/log" >&2
-        echo "FAIL: $setup: calls with a message do not compile cleanly" >&2
-        failures=$((failures + 1))
+        fail "$setup: calls with a message do not compile cleanly"
     fi
     if ! compile "$compiler" "$language" "$standard" 2; then
         cat "$tmp/log" >&2
-        echo "FAIL: $setup: calls with surplus arguments do not compile" >&2
-        failures=$((failures + 1))
+        fail "$setup: calls with surplus arguments do not compile"
     fi
     for case in 3 4 5 6; do
         if compile "$compiler" "$language" "$standard" "$case"; then
-            echo "FAIL: $setup: a call without a message (CALLS=$case) compiles" >&2
-            failures=$((failures + 1))
+            fail "$setup: a call without a message (CALLS=$case) compiles"
         fi
     done
-done <<MATRIX
-gcc c c99
-gcc c c11
-gcc c c17
-gcc c c2x
-clang c c99
-clang c c11
-clang c c17
-clang c c2x
-g++ c++ c++11
-g++ c++ c++14
-g++ c++ c++17
-g++ c++ c++20
-clang++ c++ c++11
-clang++ c++ c++14
-clang++ c++ c++17
-clang++ c++ c++20
-MATRIX
-
-if [ "$failures" -ne 0 ]; then
-    echo "$failures compile outcomes differ" >&2
-    exit 1
-fi
-echo "ok: 16 setups, every call compiles or is refused as it should"
+done <<SETUPS
+$(compiler_setups)
+SETUPS
+checks_done

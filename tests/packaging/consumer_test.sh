@@ -98,15 +98,6 @@ cache_value() {
     "$VESK_SOURCE_DIR/scripts/lib/cache" "$@"
 }
 
-# quiet LOG WHAT COMMAND...: runs COMMAND with its output in LOG, shown
-# only when it fails.
-quiet() {
-    log=$1
-    what=$2
-    shift 2
-    "$@" >"$log" 2>&1 || { cat "$log" >&2; stop "$what"; }
-}
-
 # consumer_project BUILD_DIR SETTING...: configures and builds cmake_consumer.
 consumer_project() {
     dir=$1
@@ -256,24 +247,9 @@ pkgconfig)
             cat "$tmp/pedantic.err" >&2
             failed="$failed $compiler/$standard"
         fi
-    done <<MATRIX
-gcc c c99
-gcc c c11
-gcc c c17
-gcc c c2x
-clang c c99
-clang c c11
-clang c c17
-clang c c2x
-g++ c++ c++11
-g++ c++ c++14
-g++ c++ c++17
-g++ c++ c++20
-clang++ c++ c++11
-clang++ c++ c++14
-clang++ c++ c++17
-clang++ c++ c++20
-MATRIX
+    done <<SETUPS
+$(compiler_setups)
+SETUPS
     [ -z "$failed" ] || stop "pedantic.c does not compile cleanly with:$failed"
     echo "ok: the headers and macros compile with $strict for C99-C2x and C++11-C++20, gcc and clang"
     echo "ok: every installed header compiles alone as C99 and as C++11"
@@ -455,7 +431,7 @@ programs)
         status=0
         "$vesk" -- "$name" >"$tmp/out" 2>"$tmp/err" || status=$?
         { [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ]; } \
-            || stop "vesk -- $name: status $status, not 2 with one line on stderr"
+            || fail "vesk -- $name: status $status, not 2 with one line on stderr"
     done
     echo "ok: an unknown program or option, or none, ends vesk with status 2 and one line"
 
@@ -472,10 +448,10 @@ programs)
         "$vesk" "$args" >"$tmp/out" 2>"$tmp/err" || status=$?
         { [ "$status" -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
             && grep -qF "$VESK_PROGRAMDIR" "$tmp/err"; } \
-            || stop "vesk $args without the programs: status $status, not 1 with one line naming the folder"
+            || fail "vesk $args without the programs: status $status, not 1 with one line naming the folder"
     done
     { "$vesk" --help >"$tmp/out" 2>"$tmp/err" && grep -q '^Usage: vesk PROGRAM' "$tmp/out"; } \
-        || stop "vesk --help without the programs fails"
+        || fail "vesk --help without the programs fails"
     mv "$tmp/programs-away" "$tmp/moved/$VESK_PROGRAMDIR"
     echo "ok: without the programs' folder vesk says so in one line, status 1"
     ;;

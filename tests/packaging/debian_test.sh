@@ -171,14 +171,13 @@ EOF
             build=$tmp/cmake-$via-$pkgconfig
             disable=OFF
             [ $pkgconfig = with ] || disable=ON
-            if ! cmake -S "$here/cmake_consumer" -B "$build" -DVESK_CONSUMER_VIA=$via \
+            consumer="find_package consumer ($via, $pkgconfig pkg-config)"
+            quiet "$tmp/cmake.log" "$consumer does not configure" \
+                cmake -S "$here/cmake_consumer" -B "$build" -DVESK_CONSUMER_VIA=$via \
                 -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_PREFIX_PATH="$root/usr" \
                 -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=$disable \
-                -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" >"$tmp/cmake.log" 2>&1 \
-                || ! cmake --build "$build" >>"$tmp/cmake.log" 2>&1; then
-                cat "$tmp/cmake.log" >&2
-                stop "find_package consumer ($via, $pkgconfig pkg-config) does not build"
-            fi
+                -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX"
+            quiet "$tmp/cmake.log" "$consumer does not build" cmake --build "$build"
             run_and_compare "$here/consumer.expected" env LD_LIBRARY_PATH="$lib" "$build/consumer"
         done
     done

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""reference_html_test.py HTML_DIR SOURCE_DIR HEADER...
+"""reference_html_test.py HTML_DIR (the source root in VESK_SOURCE_DIR, the
+installed headers' names in VESK_HEADERS, as CTest sets them)
 
 Reads the HTML reference that the target docs wrote into HTML_DIR, as its
 reader would, and fails on:
 
   - an empty main page: index.html must say what libvesk is, link the
-    page of every installed HEADER and the learning path;
+    page of every installed header and the learning path;
   - a brief that is no complete sentence (Doxygen's brief is the comment's
     first sentence, and a full stop inside one, as in "0 .. max", cuts it);
   - Markdown that Doxygen left unrendered (a backtick in the prose), or
@@ -109,9 +110,10 @@ def complete_sentence(brief):
 
 
 def main():
-    if len(sys.argv) < 4:
-        sys.exit("usage: reference_html_test.py HTML_DIR SOURCE_DIR HEADER...")
-    root, source, headers = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if len(sys.argv) != 2:
+        sys.exit("usage: reference_html_test.py HTML_DIR")
+    root = sys.argv[1]
+    source, headers = os.environ["VESK_SOURCE_DIR"], os.environ["VESK_HEADERS"].split()
     pages = {}
     for folder, _, files in os.walk(root):
         for name in files:

@@ -1,13 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# reference_test.sh DOXYFILE SOURCE_DIR: the reference's configuration
+# reference_test.sh DOXYFILE: the reference's configuration
 # (the Doxyfile that the target docs runs) fails on what a contract comment
 # can get wrong.  Each case is a copy of the public headers with one fault
 # put in, run through Doxygen with that configuration; the copy as it is
 # must pass, so a failure comes from the fault.
 set -eu
 doxyfile=$1
-src=$2
+src=${VESK_SOURCE_DIR:?the source root is needed in VESK_SOURCE_DIR}
 CHECK=reference_test
 . "$(dirname "$0")/../support/checks.sh"
 

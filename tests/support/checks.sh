@@ -13,7 +13,13 @@
 #                otherwise "CHECK: passed";
 #   run_and_compare EXPECTED_FILE COMMAND...
 #                COMMAND exits 0, writes nothing on standard error and
-#                prints what EXPECTED_FILE holds, or the test stops.
+#                prints what EXPECTED_FILE holds, or the test stops;
+#   quiet LOG WHAT COMMAND...
+#                COMMAND with its output in LOG, shown when it fails, and
+#                the test stops with WHAT;
+#   compiler_setups
+#                the compilers and standards the public headers promise,
+#                a line "COMPILER LANGUAGE STANDARD" each.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-check.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -48,4 +54,25 @@ run_and_compare() {
     [ ! -s "$tmp/err" ] || { cat "$tmp/err" >&2; stop "$* wrote to stderr"; }
     diff -u "$expected" "$tmp/out" || stop "$* printed other output"
     echo "ok: $*"
+}
+
+# quiet LOG WHAT COMMAND...: runs COMMAND with its output in LOG; when it
+# fails, shows the log and stops the test with WHAT.
+quiet() {
+    log=$1
+    what=$2
+    shift 2
+    "$@" >"$log" 2>&1 || { cat "$log" >&2; stop "$what"; }
+}
+
+# compiler_setups: every compiler and standard the public headers are
+# written for (C99 to C2x, C++11 to C++20, gcc and clang), one per line as
+# COMPILER LANGUAGE STANDARD.
+compiler_setups() {
+    for compiler in gcc clang; do
+        printf "$compiler c %s\n" c99 c11 c17 c2x
+    done
+    for compiler in g++ clang++; do
+        printf "$compiler c++ %s\n" c++11 c++14 c++17 c++20
+    done
 }
