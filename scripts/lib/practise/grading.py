@@ -91,9 +91,12 @@ class Grading:
         self.work = None
 
     def prepare(self):
-        """Configures and builds the class tree; lists every exercise's checks."""
-        _place_references(self.chosen, self.class_practice)
-        error = runs.configure([e["name"] for e in self.chosen], self.class_practice, self.class_tree)
+        """Configures and builds the class tree; lists every exercise's checks.
+        The tree has our own file in place of every exercise's, so one
+        configuration serves whichever exercises a run grades."""
+        every = ex.load_exercises()
+        _place_references(every, self.class_practice)
+        error = runs.configure([e["name"] for e in every], self.class_practice, self.class_tree)
         targets = sorted({t for e in self.chosen for t in e["targets"]})
         if error is None:
             error = runs.build_trusted(self.class_tree, targets, self.args.jobs)
@@ -117,7 +120,8 @@ class Grading:
         os.makedirs(upper)
         os.makedirs(lower_work)
         learner = ex.learner_file(exercise, self.class_practice)
-        others = [ex.learner_file(e, self.class_practice) for e in self.chosen if e is not exercise]
+        others = [ex.learner_file(e, self.class_practice) for e in ex.load_exercises()
+                  if e["name"] != exercise["name"]]
         hidden = [self.grade_dir] + [f for _, f in self.students]
         display = "%s/%s" % (student, os.path.relpath(ex.learner_file(exercise, folder), folder))
         return runs.Place(exercise, self.class_tree, learner, copy,

@@ -68,7 +68,8 @@ def compile_command(place):
         found = [e for e in entries if place.mirror + "/" in e.get("command", "")
                  and e["file"].endswith((".cpp", ".c"))]
     else:
-        found = [e for e in entries if e["file"] == place.mirrored]
+        mine = [place.mirrored] + place.names.aliases
+        found = [e for e in entries if e["file"] in mine]
     if not found:
         return None
     # The program's or library's own unit rather than a test's renamed copy.

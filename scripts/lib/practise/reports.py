@@ -20,7 +20,8 @@ class Names:
     knows it (display), the build tree's mirror of it (mirrored) and of its
     folder (overlay), the project (root)."""
 
-    def __init__(self, root, display, mirrored="", overlay="", learner="", build_dir=""):
+    def __init__(self, root, display, mirrored="", overlay="", learner="", build_dir="", aliases=()):
+        self.aliases = list(aliases)
         self.root = root
         self.display = display
         self.mirrored = mirrored
@@ -31,8 +32,9 @@ class Names:
     def learner_names(self, text):
         """text with the mirrored paths put back: the learner's file by the
         learner's path, ours by project path."""
-        if self.mirrored:
-            text = text.replace(self.mirrored, self.display)
+        for path in [self.mirrored] + self.aliases:
+            if path:
+                text = text.replace(path, self.display)
         if self.learner:
             text = text.replace(self.learner, self.display)
         if self.overlay:
@@ -40,7 +42,8 @@ class Names:
         return text.replace(self.root + "/", "")
 
     def is_learner_file(self, path):
-        return path in (self.mirrored, self.learner, self.display) and bool(path)
+        return bool(path) and (path in (self.mirrored, self.learner, self.display)
+                               or path in self.aliases)
 
 
 def cut(line):

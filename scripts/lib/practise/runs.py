@@ -90,7 +90,8 @@ class Place:
         self.display = display or ui.shown(learner)
         self.mirror = os.path.join(tree, "practice-overlay", self.name)
         self.mirrored = os.path.join(self.mirror, exercise["file"])
-        self.names = reports.Names(ROOT, self.display, self.mirrored, self.mirror, learner, tree)
+        self.names = reports.Names(ROOT, self.display, self.mirrored, self.mirror, learner, tree,
+                                   aliases(tree, exercise, learner))
 
     def mounts(self, writable):
         m = sandbox.Mounts()
@@ -115,6 +116,24 @@ class Place:
             m.ro(path)
         m.ro(self.copy, self.learner)
         return m.args
+
+
+def aliases(tree, exercise, learner):
+    """The other mirrors' links to the learner's file: where two exercises
+    share a folder and both are in place, a unit may be compiled from the
+    other's mirror."""
+    found = []
+    top = os.path.join(tree, "practice-overlay")
+    try:
+        names = os.listdir(top)
+    except OSError:
+        return found
+    real = os.path.realpath(learner)
+    for name in names:
+        path = os.path.join(top, name, exercise["file"])
+        if name != exercise["name"] and os.path.islink(path) and os.path.realpath(path) == real:
+            found.append(path)
+    return found
 
 
 def _project(m, folder, hide):
