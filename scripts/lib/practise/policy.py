@@ -92,32 +92,33 @@ def compile_command(place):
     return {"args": args, "directory": entry["directory"], "header": header}
 
 
-def _source_lines(command, source, unit):
+def _source_lines(command, source, unit, scratch="/tmp"):
     """Shell lines that compile source (a header through a unit including
-    it) to /tmp/p.o."""
+    it) to SCRATCH/p.o."""
     lines = []
+    compiled = shlex.quote(source)
     if command["header"]:
         lines.append("printf '#include \"%%s\"\\n' %s > %s" % (shlex.quote(source), unit))
-        source = unit
-    lines.append("cd %s && %s -g -O0 -c %s -o /tmp/p.o" % (
+        compiled = unit
+    lines.append("cd %s && %s -g -O0 -c %s -o %s/p.o" % (
         shlex.quote(command["directory"]), " ".join(shlex.quote(a) for a in command["args"]),
-        shlex.quote(source)))
+        compiled, scratch))
     return lines
 
 
-def inspect_script(command, source):
-    """A shell script that compiles source as command says and prints what
-    judge() reads."""
-    lines = _source_lines(command, source, "/tmp/p.cpp")
+def inspect_script(command, source, scratch="/tmp"):
+    """A shell script that compiles source as command says (its files in
+    scratch) and prints what judge() reads."""
+    lines = _source_lines(command, source, scratch + "/p.cpp", scratch)
     compile_line = lines.pop()
     return "\n".join(lines + [
-        "if ! (%s) >/tmp/compile.log 2>&1; then echo @@compile-failed; cat /tmp/compile.log; exit 0; fi"
-        % compile_line,
-        "echo @@symbols; nm -l --defined-only /tmp/p.o",
-        "echo @@undefined; nm -l -u /tmp/p.o",
-        "echo @@sections; readelf -S -W /tmp/p.o",
-        "echo @@relocations; readelf -r -W /tmp/p.o",
-        "echo @@code; objdump -d -l --no-show-raw-insn /tmp/p.o",
+        "if ! (%s) >%s/compile.log 2>&1; then echo @@compile-failed; cat %s/compile.log; exit 0; fi"
+        % (compile_line, scratch, scratch),
+        "echo @@symbols; nm -l --defined-only %s/p.o" % scratch,
+        "echo @@undefined; nm -l -u %s/p.o" % scratch,
+        "echo @@sections; readelf -S -W %s/p.o" % scratch,
+        "echo @@relocations; readelf -r -W %s/p.o" % scratch,
+        "echo @@code; objdump -d -l --no-show-raw-insn %s/p.o" % scratch,
         "echo @@end"])
 
 
@@ -190,7 +191,7 @@ def reference_symbols(place, command):
     ours = os.path.join(ui.ROOT, place.exercise["file"])
     script = "\n".join([
         "set -e", "T=$(mktemp -d)", "trap 'rm -rf \"$T\"' EXIT"]
-        + [line.replace("/tmp/", "$T/") for line in _source_lines(command, ours, "/tmp/p.cpp")]
+        + _source_lines(command, ours, "$T/p.cpp", "$T")
         + ["nm -l --defined-only $T/p.o", "echo @@undefined", "nm -u $T/p.o"])
     result = subprocess.run(["/bin/sh", "-c", "echo @@symbols\n" + script], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True, errors="replace")

@@ -141,9 +141,10 @@ def trim_message(output, names, place_of=lambda path: path, more_line="... %d mo
         body.pop()
     body = [re.sub(r"^(\S+)(:\d+: Failure)$", lambda m: place_of(m.group(1)) + m.group(2), line)
             for line in body]
+    body = limit_lines(body, more_line, verbose)
     if more > 0 and not verbose:
         body.append("(and %d more failure%s in this check)" % (more, "s" if more > 1 else ""))
-    return "\n".join(limit_lines(body, more_line, verbose))
+    return "\n".join(body)
 
 
 def result_of(xml_text, name):
@@ -175,8 +176,11 @@ def result_of(xml_text, name):
 FRAME = re.compile(r"^.*?#\d+ 0x[0-9a-f]+ in (?P<func>.+?) (?P<path>/[^\s:]+):(?P<line>\d+)(?::\d+)?\s*$")
 RAW_FRAME = re.compile(r"^.*?#\d+ 0x[0-9a-f]+ in (\S+)")
 SAN_ERROR = re.compile(r"ERROR: (?:AddressSanitizer|LeakSanitizer): (?P<kind>.*?)"
-                       r"(?: on (?:unknown )?address 0x[0-9a-f]+.*| \(pc .*| \(.*\)\s*)?$")
-UB_ERROR = re.compile(r"(?P<path>/[^\s:]+):(?P<line>\d+):\d+: runtime error: (?P<kind>.*)$")
+                       r"(?: on (?:unknown )?address 0x[0-9a-f]+.*|: 0x[0-9a-f]+ in thread .*"
+                       r"| \(pc .*| \(.*\)\s*)?$")
+# The resident-memory stop is not written as an ERROR line.
+RSS_STOP = re.compile(r"==\d+==AddressSanitizer: (?P<kind>hard rss limit exhausted)")
+UB_ERROR = re.compile(r"(?P<path>[^\s:]+):(?P<line>\d+):\d+: runtime error: (?P<kind>.*)$")
 LEAK_LINE = re.compile(r"(Direct|Indirect) leak of (\d+) byte\(s\) in (\d+) object")
 MEMORY_LIMIT_KINDS = ("hard rss limit exhausted", "out of memory", "allocation-size-too-big",
                       "requested allocation size", "malloc limit", "rss-limit-exceeded")
@@ -238,6 +242,9 @@ def sanitizer_report(report, names, memory_mib):
                 where = ["%s:%s" % (names.learner_names(m.group("path")), m.group("line"))]
             return "memory error", "undefined behaviour: %s%s" % (
                 m.group("kind").strip(), "".join("\n  at " + w for w in where[:3]))
+        m = RSS_STOP.search(line)
+        if m:
+            return "memory limit", memory_limit_text(memory_mib, m.group("kind"))
         m = SAN_ERROR.search(line)
         if not m:
             continue
