@@ -45,6 +45,12 @@ class SanitizerReports(unittest.TestCase):
         self.assertEqual(kind, "memory error")
         self.assertIn("at practice/x/learner.cpp:11 (main)", text)
 
+    def test_a_report_in_a_childs_output_quoted_by_a_check_still_names_the_line(self):
+        quoted = '  r.err\n    Which is: "%s"\n' % log("uaf").replace("\n", "\\n").replace('"', '\\"')
+        kind, text = reports.sanitizer_report(quoted, NAMES, 64)
+        self.assertEqual(kind, "memory error")
+        self.assertIn("heap-use-after-free\n  at practice/x/learner.cpp:11 (main)", text)
+
     def test_no_report(self):
         self.assertIsNone(reports.sanitizer_report("[ RUN ] A.b\n[ OK ] A.b\n", NAMES, 64))
 

@@ -38,7 +38,7 @@ class Limits(unittest.TestCase):
         self.assertEqual((args.limits["time"], args.limits["memory"]), (2.5, 300))
 
     def test_file_size_is_limited(self):
-        r = shell("head -c 300000000 /dev/zero > /tmp/big; echo status $?")
+        r = shell("head -c 100000000 /dev/zero > /tmp/big; echo status $?")
         self.assertNotIn("status 0", r.output)
 
     def test_the_default_jobs_are_the_processors_this_command_may_use(self):

@@ -27,7 +27,7 @@ Your file is compiled, and each check runs, in a sandbox (bubblewrap): no
 network, none of your files but a copy of the exercise's file, the project
 read-only, a private 256 MiB /tmp, and nothing it starts outliving it.
 Each check is limited in wall-clock and CPU time (--time-limit), in output
-(64 MiB), in file size (256 MiB) and open files (256); as root, a cgroup
+(64 MiB), in the size of a file (64 MiB) and open files (256); as root, a cgroup
 holds all its processes together to --memory-limit (plus 256 MiB for the
 sanitizers' own bookkeeping) and 64 processes; elsewhere each process is
 held to --memory-limit of resident memory by the sanitizers, and the

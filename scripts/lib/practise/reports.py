@@ -198,12 +198,23 @@ def signal_name(number):
     return SIGNAL_NAMES.get(number, "signal %d" % number)
 
 
+def unescaped(report):
+    """report with a captured child's standard error put back in lines: a
+    check that compares it shows it as one quoted string ("...\\n    #0 ...")."""
+    out = []
+    for line in report.splitlines():
+        if "\\n" in line and ("Sanitizer" in line or "runtime error" in line):
+            line = line.replace("\\n", "\n").replace('\\"', '"').replace("\\t", "\t")
+        out.append(line)
+    return "\n".join(out)
+
+
 def sanitizer_report(report, names, memory_mib):
     """One short report of a sanitizer's log: (kind, text) where kind is
     "memory error", "memory limit" or "crash", text the kind of error whole
     and the learner's lines it went through; None when the log holds no
     report."""
-    lines = report.splitlines()
+    lines = unescaped(report).splitlines()
 
     def frames_after(i):
         frames, raw = [], []
