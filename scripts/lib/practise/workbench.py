@@ -131,6 +131,7 @@ def check(exercise, practice_dir, build_dir, jobs, limits, verbose=False, no_san
             ex.record_result(practice_dir, name, {"state": "build error", "solved": False,
                                                   "first_failing": {"check": ex.BUILD_CHECK,
                                                                     "kind": "refused"}})
+            print("%s for a hint" % ui.command("hint", name))
             return 1, refused_outcomes("refused", text, checks)
         places = runs.test_places(runs.binaries_of(checks), in_tree if sandboxed else None)
         ui.progress("running the %s of %s" % (plural(len(checks), "check"), name))
