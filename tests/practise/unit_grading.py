@@ -6,7 +6,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-import harness  # noqa: F401  (puts the workbench's parts on the path)
+import harness
 from practise import grading
 
 CHOSEN = [{"name": "darray"}, {"name": "list"}]
@@ -60,8 +60,7 @@ class Reports(unittest.TestCase):
     def test_csv_has_a_row_per_student_and_the_number_solved_last(self):
         path = os.path.join(self.folder, "class.csv")
         grading.csv_report(STUDENTS, CHOSEN, RESULTS, path)
-        with open(path, encoding="utf-8") as f:
-            rows = list(csv.reader(f))
+        rows = list(csv.reader(harness.read(path).splitlines()))
         self.assertEqual(rows, [["student", "darray", "list", "solved"],
                                 ["alice", "solved", "2/3", "1"],
                                 ["bob", "0/2", "not started", "0"]])

@@ -103,8 +103,9 @@ class Grading:
         if error is not None:
             ui.fail("the class tree %s does not build with our own files:\n%s"
                     % (ui.shown(self.class_tree), error), 1)
+        tests = runs.ctest_tests(self.class_tree) or []
         for exercise in self.chosen:
-            checks = runs.list_checks(exercise, self.class_tree)
+            checks = runs.list_checks(exercise, self.class_tree, tests=tests)
             if not checks:
                 ui.fail("no checks for %s (pattern %s)" % (exercise["name"], exercise["checks"]), 1)
             self.checks[exercise["name"]] = checks

@@ -267,21 +267,34 @@ def build(runner, place, jobs, warnings_cache=None):
 
 # --- the checks -------------------------------------------------------------------------
 
-def list_checks(exercise, build_dir, run_in=None):
-    """The exercise's checks as CTest has them: [(name, command, cwd, env)].
-    CTest lists a test binary's cases by running it: run_in(command) runs
-    that where the binary may run (a sandbox when a submission is in it)."""
-    command = ["ctest", "--test-dir", build_dir, "--show-only=json-v1", "-R", exercise["checks"]]
+def ctest_tests(build_dir, pattern=None, run_in=None):
+    """The tests CTest has in build_dir (those matching pattern), as its
+    JSON lists them, or None.  CTest lists a test binary's cases by running
+    it: run_in(command) runs that where the binary may run (a sandbox when
+    a submission is in it)."""
+    command = ["ctest", "--test-dir", build_dir, "--show-only=json-v1"]
+    if pattern:
+        command += ["-R", pattern]
     if run_in:
         output = run_in(command)
     else:
         output = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 text=True, errors="replace", cwd=build_dir).stdout
     try:
-        start = output.index("{")
-        tests = json.loads(output[start:])["tests"]
+        return json.loads(output[output.index("{"):])["tests"]
     except (ValueError, KeyError):
         return None
+
+
+def list_checks(exercise, build_dir, run_in=None, tests=None):
+    """The exercise's checks as CTest has them: [(name, command, cwd, env)];
+    tests: ctest_tests() of the tree, when already read."""
+    if tests is None:
+        tests = ctest_tests(build_dir, exercise["checks"], run_in)
+        if tests is None:
+            return None
+    else:
+        tests = [t for t in tests if re.search(exercise["checks"], t["name"])]
     label = exercise.get("label")
     checks = []
     for test in tests:
@@ -298,24 +311,31 @@ def test_places(binaries, run_in=None):
     """{check name: "file:line"} of GoogleTest binaries, from their own
     listing (run by run_in(command) when given)."""
     places = {}
-    for binary in binaries:
-        command = ["/bin/sh", "-c", '"$0" --gtest_list_tests --gtest_output=json:/tmp/list.json '
-                   '>/dev/null 2>&1; cat /tmp/list.json', binary]
-        if run_in:
-            output = run_in(command)
-        else:
-            with_tmp = command[:2] + [command[2].replace("/tmp/", "${TMPDIR:-/tmp}/$$.")] + command[3:]
-            output = subprocess.run(with_tmp, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                    text=True, errors="replace", timeout=60,
-                                    env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0")).stdout
-        try:
-            data = json.loads(output)
-        except ValueError:
-            continue
-        for suite in data.get("testsuites", []):
-            for case in suite.get("testsuite", []):
-                places["%s.%s" % (suite["name"], case["name"])] = "%s:%s" % (
-                    case.get("file", "?"), case.get("line", "?"))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for found in pool.map(lambda b: _places_of(b, run_in), binaries):
+            places.update(found)
+    return places
+
+
+def _places_of(binary, run_in):
+    """{check name: "file:line"} of one GoogleTest binary."""
+    listing = '"$0" --gtest_list_tests --gtest_output=json:"$L" >/dev/null 2>&1; cat "$L"; rm -f "$L"'
+    if run_in:
+        output = run_in(["/bin/sh", "-c", "L=/tmp/list.json; " + listing, binary])
+    else:
+        output = subprocess.run(["/bin/sh", "-c", 'L="${TMPDIR:-/tmp}/vesk-list.$$.json"; ' + listing, binary],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                errors="replace", timeout=60,
+                                env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0")).stdout
+    try:
+        data = json.loads(output)
+    except ValueError:
+        return {}
+    places = {}
+    for suite in data.get("testsuites", []):
+        for case in suite.get("testsuite", []):
+            places["%s.%s" % (suite["name"], case["name"])] = "%s:%s" % (
+                case.get("file", "?"), case.get("line", "?"))
     return places
 
 

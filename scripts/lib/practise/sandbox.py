@@ -198,7 +198,7 @@ class Cgroup:
             return False
 
     def kill_all(self):
-        for _ in range(50):
+        for _ in range(500):
             pids = []
             for path in self.paths.values():
                 try:
@@ -213,19 +213,19 @@ class Cgroup:
                     os.kill(pid, signal.SIGKILL)
                 except OSError:
                     pass
-            time.sleep(0.02)
+            time.sleep(0.002)
 
     def remove(self):
         self.kill_all()
         for path in self.paths.values():
-            for _ in range(50):
+            for _ in range(500):
                 try:
                     os.rmdir(path)
                     break
                 except FileNotFoundError:
                     break
                 except OSError:
-                    time.sleep(0.02)
+                    time.sleep(0.002)
         self.paths = {}
 
 
