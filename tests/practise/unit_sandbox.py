@@ -31,7 +31,8 @@ class Limits(unittest.TestCase):
     def test_the_time_limit_given_holds(self):
         r = shell("sleep 30", limits=dict(LIMITS, time=0.5))
         self.assertEqual(r.stopped, "time limit")
-        self.assertLess(r.elapsed, 20)
+        # Well before the default limit (10 s): the limit given is the one that held.
+        self.assertLess(r.elapsed, 5)
 
     def test_the_time_limit_option_reaches_the_limits(self):
         args = command.parse(["check", "--time-limit", "2.5", "--memory-limit", "300", "darray"])
@@ -62,13 +63,15 @@ class Sandbox(unittest.TestCase):
             os.environ["VESK_PRACTISE_TOKEN"] = "token-value"
             r = shell("ls /home /root /run 2>&1; cat %s 2>&1; env; "
                       "echo interfaces; cut -d: -f1 /proc/net/dev | tail -n +3; echo end; "
-                      "touch %s/src/x 2>&1; echo > /tmp/ok && echo wrote tmp" % (secret, harness.ROOT))
+                      "touch %s/src/x 2>&1; touch /x %s/x 2>/dev/null || echo no root; "
+                      "echo > /tmp/ok && echo wrote tmp" % (secret, harness.ROOT, harness.ROOT))
         finally:
             del os.environ["VESK_PRACTISE_TOKEN"]
             os.remove(secret)
         self.assertNotIn("token-value", r.output)
         self.assertNotIn("secret\n", r.output)
         self.assertIn("wrote tmp", r.output)
+        self.assertIn("no root", r.output)
         interfaces = r.output.split("interfaces\n", 1)[1].split("end\n", 1)[0].split()
         self.assertEqual(interfaces, ["lo"])
         self.assertFalse(os.path.exists(os.path.join(harness.ROOT, "src", "x")))

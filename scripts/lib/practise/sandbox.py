@@ -311,7 +311,9 @@ def run(command, env, limits, sandbox=None, cwd=None, verdict_fd_wanted=False, f
         for key, value in sorted(env.items()):
             full += ["--setenv", key, value]
         full += system_mounts() + ["--perms", "1777", "--size", str(SCRATCH_BYTES), "--tmpfs", "/tmp"]
-        full += sandbox
+        # The root bubblewrap builds is a tmpfs: read-only once everything is
+        # mounted, so /tmp is the one place a check can write.
+        full += sandbox + ["--remount-ro", "/"]
         if cwd:
             full += ["--chdir", cwd]
         full += ["--"] + command
