@@ -88,6 +88,7 @@ class Grading:
         self.checks, self.places = {}, {}
         self.allowed = {}
         self.allowed_lock = threading.Lock()
+        self.tree_lock = threading.Lock()
         self.work = None
 
     def prepare(self):
@@ -142,7 +143,19 @@ class Grading:
         except runs.Refused as refusal:
             return {"state": "refused", "line": str(refusal),
                     "outcomes": workbench.refused_outcomes("refused", str(refusal), checks)}
+        if self.sandboxed:
+            return self.grade_place(place, checks)
+        # Without the sandbox there is no overlay: the class tree holds one
+        # student's file at a time, and ours again at the end (finish).
+        with self.tree_lock:
+            shutil.copyfile(place.copy, place.learner)
+            return self.grade_place(place, checks)
+
+    def grade_place(self, place, checks):
+        name = place.name
         jobs = max(1, self.args.jobs // max(1, len(self.students) * len(self.chosen)))
+        if not self.sandboxed:
+            jobs = self.args.jobs
         error, warnings = runs.build(self.runner, place, jobs)
         if error is not None:
             return {"state": "build error", "line": error.splitlines()[0] if error else "",
@@ -194,6 +207,8 @@ class Grading:
     def finish(self):
         if self.work:
             shutil.rmtree(self.work, ignore_errors=True)
+        if not self.sandboxed:
+            _place_references(ex.load_exercises(), self.class_practice)
 
 
 def cell(result):
