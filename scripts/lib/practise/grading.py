@@ -126,9 +126,12 @@ class Grading:
                   if e["name"] != exercise["name"]]
         hidden = [self.grade_dir] + [f for _, f in self.students]
         display = "%s/%s" % (student, os.path.relpath(ex.learner_file(exercise, folder), folder))
+        # The class tree is built: no source our own files stand for is
+        # needed, so none is shown (a header is an interface, it stays).
+        masked = others + [os.path.join(ROOT, e["file"]) for e in ex.load_exercises()]
         return runs.Place(exercise, self.class_tree, learner, copy,
                           overlay=(self.class_tree, upper, lower_work), extra=others, hidden=hidden,
-                          display=display)
+                          display=display, masked=masked)
 
     def grade_one(self, student, folder, exercise):
         """{"state", "outcomes", "warnings"} of one student's exercise."""

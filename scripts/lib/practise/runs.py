@@ -78,7 +78,7 @@ class Place:
     hidden:   paths of the project not to show"""
 
     def __init__(self, exercise, tree, learner, copy, overlay=None, extra=(), hidden=(),
-                 display=None):
+                 display=None, masked=()):
         self.exercise = exercise
         self.name = exercise["name"]
         self.tree = tree
@@ -87,6 +87,7 @@ class Place:
         self.overlay = overlay
         self.extra = list(extra)
         self.hidden = list(hidden)
+        self.masked = list(masked)
         self.display = display or ui.shown(learner)
         self.mirror = os.path.join(tree, "practice-overlay", self.name)
         self.mirrored = os.path.join(self.mirror, exercise["file"])
@@ -103,8 +104,9 @@ class Place:
         # The file the exercise stands in for (a header is an interface every
         # unit reads: it stays).
         ours = os.path.join(ROOT, self.exercise["file"])
-        if not ours.endswith(".h"):
-            m.mask(ours, empty)
+        for path in [ours] + self.masked:
+            if not path.endswith(".h"):
+                m.mask(path, empty)
         if self.overlay:
             lower, upper, work = self.overlay
             m.overlay(lower, upper, work, self.tree, writable)
@@ -113,7 +115,10 @@ class Place:
         else:
             m.ro(self.tree)
         for path in self.extra:
-            m.ro(path)
+            if path.endswith(".h") or path not in self.masked:
+                m.ro(path)
+            else:
+                m.ro(empty, path)
         m.ro(self.copy, self.learner)
         return m.args
 
