@@ -18,21 +18,25 @@ def log(name):
 
 
 class SanitizerReports(unittest.TestCase):
+    def line(self, mark):
+        return harness.line_of(harness.read(os.path.join(harness.LOGS, "learner.cpp")), mark)
+
     def test_each_kind_is_named_whole_with_the_learners_line(self):
+        source = harness.read(os.path.join(harness.LOGS, "learner.cpp"))
+
+        def at(mark):
+            return "practice/x/learner.cpp:%s (main)" % harness.line_of(source, "// " + mark)
         cases = [
-            ("leak", "memory error", "memory leak: 24 bytes in 1 block never freed, allocated at:\n"
-                                     "  practice/x/learner.cpp:8 (main)"),
+            ("leak", "memory error", "memory leak: 24 bytes in 1 block never freed, allocated at:\n  "
+                                     + at("leak")),
             ("badfree", "memory error", "memory error: attempting free on address which was not "
-                                        "malloc()-ed\n  at practice/x/learner.cpp:9 (main)"),
-            ("uar", "memory error", "memory error: stack-use-after-return\n"
-                                    "  at practice/x/learner.cpp:10 (main)"),
-            ("uaf", "memory error", "memory error: heap-use-after-free\n"
-                                    "  at practice/x/learner.cpp:11 (main)\n"
-                                    "  freed at practice/x/learner.cpp:11 (main)"),
+                                        "malloc()-ed\n  at " + at("badfree")),
+            ("uar", "memory error", "memory error: stack-use-after-return\n  at " + at("uar")),
+            ("uaf", "memory error", "memory error: heap-use-after-free\n  at " + at("uaf")
+                                    + "\n  freed at " + at("freed")),
             ("ub", "memory error", "undefined behaviour: signed integer overflow: 2147483647 + 2 "
-                                   "cannot be represented in type 'int'\n"
-                                   "  at practice/x/learner.cpp:12 (main)"),
-            ("segv", "crash", "crashed with SIGSEGV (a bad pointer)\n  at practice/x/learner.cpp:13 (main)"),
+                                   "cannot be represented in type 'int'\n  at " + at("ub")),
+            ("segv", "crash", "crashed with SIGSEGV (a bad pointer)\n  at " + at("segv")),
             ("rss", "memory limit", "stopped by the memory limit of 64 MiB (hard rss limit exhausted)"),
         ]
         for name, kind, text in cases:
@@ -43,13 +47,13 @@ class SanitizerReports(unittest.TestCase):
         shown = "\n".join("  child stderr: " + line for line in log("uaf").splitlines())
         kind, text = reports.sanitizer_report(shown, NAMES, 64)
         self.assertEqual(kind, "memory error")
-        self.assertIn("at practice/x/learner.cpp:11 (main)", text)
+        self.assertIn("at practice/x/learner.cpp:%s (main)" % self.line("// uaf"), text)
 
     def test_a_report_in_a_childs_output_quoted_by_a_check_still_names_the_line(self):
         quoted = '  r.err\n    Which is: "%s"\n' % log("uaf").replace("\n", "\\n").replace('"', '\\"')
         kind, text = reports.sanitizer_report(quoted, NAMES, 64)
         self.assertEqual(kind, "memory error")
-        self.assertIn("heap-use-after-free\n  at practice/x/learner.cpp:11 (main)", text)
+        self.assertIn("heap-use-after-free\n  at practice/x/learner.cpp:%s (main)" % self.line("// uaf"), text)
 
     def test_no_report(self):
         self.assertIsNone(reports.sanitizer_report("[ RUN ] A.b\n[ OK ] A.b\n", NAMES, 64))
