@@ -127,8 +127,12 @@ class Grading:
         hidden = [self.grade_dir] + [f for _, f in self.students]
         display = "%s/%s" % (student, os.path.relpath(ex.learner_file(exercise, folder), folder))
         # The class tree is built: no source our own files stand for is
-        # needed, so none is shown (a header is an interface, it stays).
+        # needed, so none is shown (a header is an interface, it stays).  A
+        # header's exercise compiles again every unit that includes it, our
+        # own sources among them, so those stay for it.
         masked = others + [os.path.join(ROOT, e["file"]) for e in ex.load_exercises()]
+        if exercise["file"].endswith(".h"):
+            masked = []
         return runs.Place(exercise, self.class_tree, learner, copy,
                           overlay=(self.class_tree, upper, lower_work), extra=others, hidden=hidden,
                           display=display, masked=masked)
