@@ -5,6 +5,7 @@ A check builds the project with the learner's file in place of ours and
 runs the exercise's checks, the build and every check in a sandbox
 (runs.py, sandbox.py); the learner's build tree is written only by the
 build."""
+import concurrent.futures
 import json
 import os
 import queue
@@ -120,11 +121,15 @@ def check(exercise, practice_dir, build_dir, jobs, limits, verbose=False, no_san
             return runner.run(place, command, runs.clean_env(), writable=True,
                               limits=dict(limits, time=300.0)).output
 
-        checks = runs.list_checks(exercise, build_dir, in_tree if sandboxed else None)
+        # What the file defines and calls is read while the checks are listed.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=1) as pool:
+            inspected = pool.submit(runs.refusals, runner, place, {})
+            checks = runs.list_checks(exercise, build_dir, in_tree if sandboxed else None)
+            places = runs.test_places(runs.binaries_of(checks or []), in_tree if sandboxed else None)
+            refused = inspected.result()
         if not checks:
             print("No checks ran for %s (pattern %s)." % (name, exercise["checks"]))
             return 1, None
-        refused = runs.refusals(runner, place, {})
         if refused:
             text = "\n".join(refused)
             print("Not checked: your file %s" % text.replace("\n", "\n  and "))
@@ -133,7 +138,6 @@ def check(exercise, practice_dir, build_dir, jobs, limits, verbose=False, no_san
                                                                     "kind": "refused"}})
             print("%s for a hint" % ui.command("hint", name))
             return 1, refused_outcomes("refused", text, checks)
-        places = runs.test_places(runs.binaries_of(checks), in_tree if sandboxed else None)
         ui.progress("running the %s of %s" % (plural(len(checks), "check"), name))
         if sandboxed:
             ui.progress(sandbox.limits_line(True, sandbox.cgroups_available(), limits))
