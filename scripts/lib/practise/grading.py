@@ -117,7 +117,7 @@ class Grading:
     def place(self, student, folder, exercise):
         base = os.path.join(self.work, student, exercise["name"])
         copy = runs.copy_submission(ex.learner_file(exercise, folder), os.path.join(base, "file"),
-                                    ex.file_name(exercise))
+                                    ex.file_name(exercise), within=folder)
         upper, lower_work = os.path.join(base, "upper"), os.path.join(base, "overlay-work")
         os.makedirs(upper)
         os.makedirs(lower_work)

@@ -37,33 +37,34 @@ class Refused(Exception):
     """A submission that is not a copy of regular files of its own folder."""
 
 
-def copy_submission(source, folder, target_name):
-    """Copies the learner's file into folder (made anew); refuses a symlink,
-    a file with other names (hard links) or anything but a regular file.
-    Returns the copy's path."""
+def copy_submission(source, folder, target_name, within=None):
+    """Copies the learner's file into folder; refuses a symbolic link, a
+    file with other names (hard links), anything but a regular file, and a
+    file whose folder lies outside within (the submission's own).  Returns
+    the copy's path."""
+    if within and not os.path.realpath(os.path.dirname(source)).startswith(
+            os.path.realpath(within) + os.sep):
+        raise Refused("%s is outside the submission's folder" % ui.shown(source))
     try:
-        st = os.lstat(source)
-    except FileNotFoundError:
-        raise
-    if stat.S_ISLNK(st.st_mode):
-        raise Refused("%s is a symbolic link; hand in the file itself" % ui.shown(source))
-    if not stat.S_ISREG(st.st_mode):
-        raise Refused("%s is not a regular file" % ui.shown(source))
-    if st.st_nlink > 1:
-        raise Refused("%s has other names (hard links): hand in a file of your own" % ui.shown(source))
+        fd = os.open(source, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+    except OSError as error:
+        if os.path.islink(source):
+            raise Refused("%s is a symbolic link; hand in the file itself" % ui.shown(source))
+        raise Refused("%s cannot be read: %s" % (ui.shown(source), error.strerror))
+    with os.fdopen(fd, "rb") as f:
+        st = os.fstat(f.fileno())
+        if not stat.S_ISREG(st.st_mode):
+            raise Refused("%s is not a regular file" % ui.shown(source))
+        if st.st_nlink > 1:
+            raise Refused("%s has other names (hard links): hand in a file of your own" % ui.shown(source))
+        data = f.read()
     os.makedirs(folder, exist_ok=True)
     target = os.path.join(folder, target_name)
-    with open(source, "rb") as f:
-        data = f.read()
     with open(target + ".tmp", "wb") as f:
         f.write(data)
     os.replace(target + ".tmp", target)
     os.utime(target, ns=(st.st_atime_ns, st.st_mtime_ns))
     return target
-
-
-def manifest_files():
-    return [e["file"] for e in ex.load_exercises()]
 
 
 class Place:

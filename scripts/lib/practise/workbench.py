@@ -90,7 +90,7 @@ def check(exercise, practice_dir, build_dir, jobs, limits, verbose=False, no_san
             return 1, None
         try:
             copy = runs.copy_submission(path, os.path.join(build_dir, "practise-submission", name),
-                                        ex.file_name(exercise))
+                                        ex.file_name(exercise), within=practice_dir)
         except runs.Refused as refusal:
             print("Not checked: %s" % refusal)
             ex.record_result(practice_dir, name, {"state": "build error", "solved": False,
