@@ -104,7 +104,7 @@ def make_parser():
                         metavar="SECONDS", help="wall-clock and CPU time limit of each check "
                         "(default: %g)" % runs.TIME_LIMIT)
     common.add_argument("--memory-limit", type=positive(int), default=argparse.SUPPRESS,
-                        metavar="MIB", help="memory limit of each check, see above (default: %d)"
+                        metavar="MIB", help="memory limit of each check, as scripts/practise --help says (default: %d)"
                         % runs.MEMORY_LIMIT_MIB)
     common.add_argument("--no-sandbox", action="store_true", default=argparse.SUPPRESS,
                         help="run without the sandbox: your code runs as you, with your files")
