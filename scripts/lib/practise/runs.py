@@ -106,7 +106,7 @@ class Place:
         # unit reads: it stays).
         ours = os.path.join(ROOT, self.exercise["file"])
         for path in [ours] + self.masked:
-            if not path.endswith(".h"):
+            if not path.endswith(".h") and path not in self.extra:
                 m.mask(path, empty)
         if self.overlay:
             lower, upper, work = self.overlay
