@@ -16,6 +16,8 @@ import stat
 import subprocess
 import threading
 
+import cli
+
 from practise import exercises as ex
 from practise import policy
 from practise import reports
@@ -188,40 +190,31 @@ class Runner:
 
 # --- configuring and building -------------------------------------------------------
 
-def cached_value(build_dir, variable):
-    try:
-        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
-            for line in f:
-                m = re.match(r"%s:[A-Z]+=(.*)$" % re.escape(variable), line.rstrip("\n"))
-                if m:
-                    return m.group(1)
-    except OSError:
-        pass
-    return None
-
-
 def configure(names, practice_dir, build_dir):
     """Configures build_dir with the sanitizers for these exercises, the
     learner's files in practice_dir, unless it already is.  Returns None or
     the error's text.  Configuring runs no code of a submission."""
     wanted = ";".join(names)
     generated = any(os.path.exists(os.path.join(build_dir, f)) for f in ("build.ninja", "Makefile"))
-    if (generated and cached_value(build_dir, "VESK_PRACTICE_DIR") == practice_dir
-            and cached_value(build_dir, "VESK_PRACTICE") == wanted
-            and cached_value(build_dir, "VESK_SANITIZE") == "ON"
-            and cached_value(build_dir, "CMAKE_EXPORT_COMPILE_COMMANDS") == "ON"):
+    if (generated and cli.cache_value(build_dir, "VESK_PRACTICE_DIR") == practice_dir
+            and cli.cache_value(build_dir, "VESK_PRACTICE") == wanted
+            and cli.cache_value(build_dir, "VESK_SANITIZE") == "ON"
+            and cli.cache_value(build_dir, "CMAKE_EXPORT_COMPILE_COMMANDS") == "ON"):
         return None
-    command = ["cmake", "-S", ROOT, "-B", build_dir, "-DVESK_SANITIZE=ON",
+    command = ["-DVESK_SANITIZE=ON",
                "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
                "-DVESK_PRACTICE_DIR=" + practice_dir, "-DVESK_PRACTICE=" + wanted]
-    if cached_value(build_dir, "CMAKE_GENERATOR") is None:
+    if cli.cache_value(build_dir, "CMAKE_GENERATOR") is None:
         # A new tree: Debug builds in half the time and is what a debugger
         # wants; Ninja, when present, finds what to rebuild fastest.
         command += ["-DCMAKE_BUILD_TYPE=Debug"]
         if shutil.which("ninja"):
             command += ["-G", "Ninja"]
     ui.progress("configuring %s for %s" % (ui.shown(build_dir), ", ".join(names)))
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+    # The project's one configure-with-a-log: quiet, its log shown on failure.
+    result = subprocess.run([os.path.join(ROOT, "scripts", "lib", "configure"), "-a", "scripts/practise",
+                             "-B", build_dir, "--"] + command,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                             errors="replace")
     if result.returncode != 0:
         return result.stdout[-4000:] + "The configuration in %s failed (see above)." % ui.shown(build_dir)
