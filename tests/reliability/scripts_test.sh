@@ -69,7 +69,7 @@ case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
-             scripts/lib/configure bench/run bench/compare tests/fuzz/run_fuzzers .ci/run
+             scripts/lib/configure bench/run bench/compare bench/grade-class tests/fuzz/run_fuzzers .ci/run
              scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
         for help in -h --help; do
