@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// format_trace.cpp - the traced printf, puts and putchar: each conversion of
-// a format is formatted on its own, so every byte written is known to come
-// from the format's text or from an argument.
+// format_trace.cpp - the traced output calls: each conversion of a format is
+// formatted on its own, so every byte written to standard output is known to
+// come from the text of the call or from an argument.  Writes to another
+// stream go out untraced.
 #include "format_trace.h"
 
 #include <stdarg.h>
@@ -165,16 +166,14 @@ int emit(const std::string &text)
     return static_cast<int>(text.size());
 }
 
-} // namespace
-
-int traced_printf(const char *format, ...)
+// printf's work on standard output, traced: what the format and args
+// write, with the origin of every byte.
+int traced_vprintf(const char *format, va_list *args)
 {
     std::string written;
     std::string origins;
     const char *c = format;
-    va_list args;
 
-    va_start(args, format);
     while (*c != '\0') {
         if (*c != '%') {
             written += *c;
@@ -196,7 +195,7 @@ int traced_printf(const char *format, ...)
             spec += *c++;
         }
         if (*c == '*') {
-            int width = va_arg(args, int);
+            int width = va_arg(*args, int);
             if (width < 0) {
                 spec += '-';
             }
@@ -210,7 +209,7 @@ int traced_printf(const char *format, ...)
         if (*c == '.') {
             c++;
             if (*c == '*') {
-                int precision = va_arg(args, int);
+                int precision = va_arg(*args, int);
                 if (precision >= 0) {
                     spec += "." + std::to_string(precision);
                 }
@@ -232,8 +231,8 @@ int traced_printf(const char *format, ...)
             length == "hh" || length == "h" ? "" : length;
         std::string piece;
         ByteOrigin origin = ByteOrigin::FROM_LITERAL;
-        if (*c == '\0' || !convert(spec + length + *c, promoted, *c, &args,
-                                   &piece, &origin)) {
+        if (*c == '\0' ||
+            !convert(spec + length + *c, promoted, *c, args, &piece, &origin)) {
             // Not followed: the rest goes out as it stands, and the trace
             // says so.
             if (format_trace().unparsed.empty()) {
@@ -248,12 +247,35 @@ int traced_printf(const char *format, ...)
         origins.append(piece.size(), static_cast<char>(origin));
         c++;
     }
-    va_end(args);
 
     format_trace().text += written;
     format_trace().origin += origins;
     return emit(written);
 }
+
+} // namespace
+
+int traced_printf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = traced_vprintf(format, &args);
+    va_end(args);
+    return n;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+int traced_fprintf(FILE *stream, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = stream == stdout ? traced_vprintf(format, &args)
+                             : vfprintf(stream, format, args);
+    va_end(args);
+    return n;
+}
+#pragma GCC diagnostic pop
 
 int traced_puts(const char *text)
 {
@@ -262,9 +284,36 @@ int traced_puts(const char *text)
     return emit(line) == EOF ? EOF : 1;
 }
 
+int traced_fputs(const char *text, FILE *stream)
+{
+    if (stream != stdout) {
+        return fputs(text, stream);
+    }
+    record(text, ByteOrigin::FROM_LITERAL);
+    return emit(text) == EOF ? EOF : 1;
+}
+
 int traced_putchar(int c)
 {
+    return traced_fputc(c, stdout);
+}
+
+int traced_fputc(int c, FILE *stream)
+{
+    if (stream != stdout) {
+        return fputc(c, stream);
+    }
     std::string one(1, static_cast<char>(c));
     record(one, ByteOrigin::FROM_LITERAL);
     return emit(one) == EOF ? EOF : static_cast<unsigned char>(c);
+}
+
+size_t traced_fwrite(const void *data, size_t size, size_t count, FILE *stream)
+{
+    if (stream != stdout || size == 0) {
+        return fwrite(data, size, count, stream);
+    }
+    std::string bytes(static_cast<const char *>(data), size * count);
+    record(bytes, ByteOrigin::FROM_LITERAL);
+    return emit(bytes) == EOF ? 0 : count;
 }

@@ -2,11 +2,12 @@
 // format_trace.h - how a program compiled into a test wrote its output.
 //
 // A test that includes a program's source unit first renames the program's
-// printf, puts and putchar to the traced_ functions below (see
-// FORMAT_TRACE_PROGRAM in the tests).  They write what the originals would
-// and record, for every byte, where it came from: the literal text of the
-// call, or the conversion of an argument.  A table whose fields are printed
-// as text copied into the program then shows, although its bytes are right.
+// printf, fprintf, puts, fputs, putchar, putc, fputc and fwrite to the
+// traced_ functions below (tests/output/tables_test.cpp does).  They write
+// what the originals would and record, for every byte written to standard
+// output, where it came from: the literal text of the call, or the
+// conversion of an argument.  A table whose fields are printed as text
+// copied into the program then shows, although its bytes are right.
 #pragma once
 
 #include <stdio.h>
@@ -49,5 +50,10 @@ std::vector<Field> bracketed_fields(const std::string &text);
 
 int traced_printf(const char *format, ...)
     __attribute__((format(printf, 1, 2)));
+int traced_fprintf(FILE *stream, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 int traced_puts(const char *text);
+int traced_fputs(const char *text, FILE *stream);
 int traced_putchar(int c);
+int traced_fputc(int c, FILE *stream);
+size_t traced_fwrite(const void *data, size_t size, size_t count, FILE *stream);

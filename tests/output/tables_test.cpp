@@ -25,14 +25,24 @@
 #include "run_program.h"
 
 // The program's source unit with its main renamed, so that GoogleTest's
-// stays the entry point, and its printf, puts and putchar traced.
+// stays the entry point, and its output calls traced.
 #define main signed_table_main
 #define printf traced_printf
+#define fprintf traced_fprintf
 #define puts traced_puts
+#define fputs traced_fputs
 #define putchar traced_putchar
+#define putc traced_fputc
+#define fputc traced_fputc
+#define fwrite traced_fwrite
 #include "programs/signed_table.cpp"
+#undef fwrite
+#undef fputc
+#undef putc
 #undef putchar
+#undef fputs
 #undef puts
+#undef fprintf
 #undef printf
 #undef main
 
@@ -135,10 +145,10 @@ TEST(SignedTable, RowHelpersConvertAnyValue)
     }
 }
 
-// main in-process: every byte of the table is written through printf, puts
-// or putchar, and every byte between the brackets (the padding, the zeros,
-// the sign and the 0x of the alternate form included) comes from an integer
-// conversion, not from text written into the program.
+// main in-process: every byte of the table is written through the C streams,
+// and every byte between the brackets (the padding, the zeros, the sign and
+// the 0x of the alternate form included) comes from an integer conversion,
+// not from text written into the program.
 TEST(SignedTable, EveryFieldIsAnIntegerConversion)
 {
     vesk_test::format_trace_reset();
@@ -152,8 +162,9 @@ TEST(SignedTable, EveryFieldIsAnIntegerConversion)
     ASSERT_EQ(out, kSignedTable);
     ASSERT_TRUE(trace.text == out)
         << "only " << trace.text.size() << " of the " << out.size()
-        << " bytes of the output were written through printf, puts or "
-           "putchar: the rest was written another way";
+        << " bytes of the output were written through the C streams "
+           "(printf, puts, putchar, fputs, fwrite, ...): the rest was "
+           "written another way";
 
     for (const vesk_test::Field &field : vesk_test::bracketed_fields(out)) {
         const std::string origin =
