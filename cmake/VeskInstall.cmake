@@ -15,19 +15,22 @@
 #       the programs (hello_sim included) and the text plug-in into
 #       P/libexec/vesk, out of the command namespace, and the one command
 #       P/bin/vesk that lists and runs them (man 1 vesk).
+#   cmake --install build --prefix P --component reference
+#       the HTML reference (after cmake --build build --target docs) into
+#       P/share/doc/vesk/html (VESK_HTML_INSTALL_DIR).
 #
 # Components: "library" (the development files), "runtime" (the shared
-# library's files, with VESK_SHARED=ON) and "programs" (only on request).
-# cmake/VeskPackaging.cmake makes a Debian package of each.
+# library's files, with VESK_SHARED=ON), "programs" and "reference" (only
+# on request).  debian/ packages them as libvesk-dev, libvesk0, vesk and
+# libvesk-doc.
 #
 # plugin_check opens "build/libtextfx.so" relative to its working directory,
 # so the plug-in is installed as P/libexec/vesk/build/libtextfx.so and
 # `vesk plugin_check` starts it from P/libexec/vesk.
 #
 # The prefix given at install time is the one that counts.  The CMake files
-# find the prefix from their own location, so an installed tree may be
-# moved; the .pc file names the prefix (pkg-config --define-prefix finds a
-# moved one); the vesk command finds the programs from its own location.
+# and the .pc file find the prefix from their own location, so an installed
+# tree may be moved; so does the vesk command its programs.
 #
 # Undo an install with the target uninstall, which removes every file the
 # last install into this build tree recorded in install_manifest.txt.
@@ -50,35 +53,43 @@ if(TARGET vesk_shared)
       NAMELINK_COMPONENT library)
 endif()
 
-# The public headers (list_links.h is the library's own) and the generated
-# version header.
-set(VESK_PUBLIC_HEADERS diag darray list list_sorting darray_sorting)
-list(TRANSFORM VESK_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/src/vesk/)
-list(TRANSFORM VESK_PUBLIC_HEADERS APPEND .h)
-install(FILES ${VESK_PUBLIC_HEADERS} ${VESK_GENERATED_INCLUDE_DIR}/vesk/version.h
+# The public headers (src/CMakeLists.txt lists them, the generated
+# version.h among them).
+install(FILES ${VESK_PUBLIC_HEADERS}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesk COMPONENT library)
 
 # The man pages of the reference (cmake/VeskDocs.cmake): a page per header
 # topic and a symbolic link to it for each function and macro it names.
-if(VESK_BUILD_DOCS AND TARGET docs) # not a consumer's own target docs
+if(VESK_BUILD_DOCS AND TARGET vesk_man)
   # A tree built only in part (scripts/tour builds the programs alone) has
-  # no reference yet: say so rather than install without the man pages.
+  # no man pages yet: say so rather than install without them.
   install(CODE "
     if(NOT IS_DIRECTORY \"${PROJECT_BINARY_DIR}/docs/man/man3\")
-      message(FATAL_ERROR \"The reference is not built: run cmake --build ${PROJECT_BINARY_DIR} (target docs) before installing.\")
+      message(FATAL_ERROR \"The man pages are not built: run cmake --build ${PROJECT_BINARY_DIR} before installing.\")
     endif()" COMPONENT library)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/man/man3/
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT library)
 endif()
+# The HTML reference (component "reference", only on request, after the
+# target docs): VESK_HTML_INSTALL_DIR, by default DOCDIR/html.
+if(TARGET docs AND VESK_BUILD_DOCS)
+  set(VESK_HTML_INSTALL_DIR ${CMAKE_INSTALL_DOCDIR}/html CACHE STRING
+    "Where the component reference installs the HTML reference")
+  install(CODE "
+    if(NOT EXISTS \"${PROJECT_BINARY_DIR}/docs/html/index.html\")
+      message(FATAL_ERROR \"The HTML reference is not built: run cmake --build ${PROJECT_BINARY_DIR} --target docs before installing it.\")
+    endif()" COMPONENT reference EXCLUDE_FROM_ALL)
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/
+    DESTINATION ${VESK_HTML_INSTALL_DIR} COMPONENT reference EXCLUDE_FROM_ALL)
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vesk COMPONENT library)
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT library)
 
-# The CMake package: vesk-config.cmake, its version file and the exported
-# targets vesk::vesk and vesk::diag.  The library links libbsd through
-# pkg-config's imported target PkgConfig::VESK_LIBBSD, which the export
-# names but cannot define: the package configuration makes it again on the
-# consumer's side.
+# The CMake package: vesk-config.cmake, its version file, the exported
+# targets vesk::vesk, vesk::diag (and vesk::vesk_shared), and
+# vesk-libbsd.cmake, which makes the target vesk::libbsd that the static
+# library links, found without pkg-config.
 install(EXPORT vesk-targets
   NAMESPACE vesk::
   FILE vesk-targets.cmake
@@ -95,72 +106,51 @@ write_basic_package_version_file(
 install(FILES
   ${PROJECT_BINARY_DIR}/cmake/vesk-config.cmake
   ${PROJECT_BINARY_DIR}/cmake/vesk-config-version.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/vesk-libbsd.cmake
   DESTINATION ${VESK_CMAKE_INSTALL_DIR} COMPONENT library)
 
-# The pkg-config file.  With the static library alone, libbsd is a public
-# requirement: a plain `pkg-config --libs vesk` must link it.  With the
-# shared library beside it, -lvesk links libvesk.so, which brings libbsd
-# itself, so libbsd is only for `pkg-config --static`.  The paths are
-# absolute and name the prefix the install is made to (the --prefix of
-# `cmake --install`, known only then), so pkg-config drops them when they
-# are its system directories (/usr/include, /usr/lib/...).
-set(VESK_PC_URL "" CACHE STRING
-  "The URL: field of vesk.pc, where vesk is published (empty: the installed documentation folder)")
-foreach(dir LIBDIR INCLUDEDIR DATAROOTDIR)
+# The pkg-config file, written when the tree is configured.  With the
+# static library alone, libbsd is a public requirement: a plain
+# `pkg-config --libs vesk` must link it.  With the shared library beside
+# it, -lvesk links libvesk.so, which brings libbsd itself, so libbsd is
+# only for `pkg-config --static`.  It always names libvesk, the library
+# of a single-config tree and the Release one of a multi-config tree.
+#
+# Relocatable by default: the prefix is the file's own folder
+# (${pcfiledir}) and the way up from it, so the install may go to any
+# --prefix and be moved.  VESK_PC_RELOCATABLE=OFF names CMAKE_INSTALL_PREFIX
+# instead, as a distribution's package does (debian/rules): pkg-config
+# then drops the paths that are its system directories (/usr/include,
+# /usr/lib/...).
+option(VESK_PC_RELOCATABLE "vesk.pc finds the prefix from its own folder (\${pcfiledir})" ON)
+set(VESK_PC_URL "" CACHE STRING "The URL: field of vesk.pc, where vesk is published (empty: no URL field)")
+if(VESK_PC_RELOCATABLE AND NOT IS_ABSOLUTE "${VESK_PKGCONFIG_INSTALL_DIR}")
+  file(RELATIVE_PATH vesk_pc_up /prefix/${VESK_PKGCONFIG_INSTALL_DIR} /prefix)
+  string(REGEX REPLACE "/$" "" vesk_pc_up "${vesk_pc_up}")
+  set(VESK_PC_PREFIX "\${pcfiledir}/${vesk_pc_up}")
+else()
+  set(VESK_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+endif()
+foreach(dir LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(VESK_PC_${dir} "${CMAKE_INSTALL_${dir}}")
   else()
     set(VESK_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-set(vesk_pc_url "${VESK_PC_URL}")
-if(vesk_pc_url STREQUAL "")
-  set(vesk_pc_url "file://\${docdir}")
+if(VESK_PC_URL STREQUAL "")
+  set(VESK_PC_URL_FIELD "")
+else()
+  set(VESK_PC_URL_FIELD "URL: ${VESK_PC_URL}\n")
 endif()
-set(VESK_PC_DOCDIR "${VESK_PC_DATAROOTDIR}/doc/vesk")
 if(TARGET vesk_shared)
   set(VESK_PC_REQUIRES "Requires.private")
 else()
   set(VESK_PC_REQUIRES "Requires")
 endif()
-set(VESK_PC_PREFIX "@VESK_PC_PREFIX@") # filled in at install time
-set(VESK_PC_LIBRARY "@VESK_PC_LIBRARY@") # and the library's name
-configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in ${PROJECT_BINARY_DIR}/cmake/vesk.pc.in @ONLY)
-# Each install writes its own copy (parallel installs to different
-# prefixes must not share one file), then installs it.  A multi-config
-# tree's Debug library is libveskd: its install writes a .pc for it only
-# into a prefix that has none yet, and any other configuration's install
-# writes the plain one, so a prefix with both names the plain library.
-if(IS_ABSOLUTE "${VESK_PKGCONFIG_INSTALL_DIR}")
-  set(vesk_pc_destination "${VESK_PKGCONFIG_INSTALL_DIR}")
-else()
-  set(vesk_pc_destination "\${CMAKE_INSTALL_PREFIX}/${VESK_PKGCONFIG_INSTALL_DIR}")
-endif()
-get_target_property(vesk_debug_postfix vesk DEBUG_POSTFIX)
-if(NOT vesk_debug_postfix)
-  set(vesk_debug_postfix "")
-endif()
-install(CODE "
-  set(VESK_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  set(VESK_PC_LIBRARY vesk)
-  set(vesk_pc_write ON)
-  if(\"\${CMAKE_INSTALL_CONFIG_NAME}\" STREQUAL \"Debug\" AND NOT \"${vesk_debug_postfix}\" STREQUAL \"\")
-    set(VESK_PC_LIBRARY vesk${vesk_debug_postfix})
-    if(EXISTS \"\$ENV{DESTDIR}${vesk_pc_destination}/vesk.pc\")
-      set(vesk_pc_write OFF)
-    endif()
-  endif()
-  if(vesk_pc_write)
-    string(MD5 vesk_pc_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    set(vesk_pc_dir \"${PROJECT_BINARY_DIR}/cmake/install-\${vesk_pc_key}\")
-    configure_file(\"${PROJECT_BINARY_DIR}/cmake/vesk.pc.in\" \"\${vesk_pc_dir}/vesk.pc\" @ONLY)
-    # Installed afresh: file(INSTALL) would keep a copy written in the same
-    # second (the other configuration's) as up to date.
-    file(REMOVE \"\$ENV{DESTDIR}${vesk_pc_destination}/vesk.pc\")
-    file(INSTALL DESTINATION \"${vesk_pc_destination}\" TYPE FILE FILES \"\${vesk_pc_dir}/vesk.pc\")
-    file(REMOVE_RECURSE \"\${vesk_pc_dir}\")
-  endif()
-  " COMPONENT library)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vesk.pc.in ${PROJECT_BINARY_DIR}/cmake/vesk.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/cmake/vesk.pc
+  DESTINATION ${VESK_PKGCONFIG_INSTALL_DIR} COMPONENT library)
 
 # --- the programs (component "programs", only on request) -----------------
 # Generic names (greetings, fnsort, copy_loops, ...) stay out of PATH: the
@@ -194,8 +184,10 @@ if(VESK_BUILD_PROGRAMS)
 endif()
 
 # --- uninstall ------------------------------------------------------------
-# Removes what the last `cmake --install` from this tree recorded.
-if(NOT TARGET uninstall)
+# Removes what the last `cmake --install` from this tree recorded.  Only
+# for vesk's own build: a target of that name in a consumer's build is the
+# consumer's.
+if(PROJECT_IS_TOP_LEVEL)
   add_custom_target(uninstall
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
             -P ${CMAKE_CURRENT_LIST_DIR}/VeskUninstall.cmake

@@ -15,6 +15,9 @@ Doxygen reads a backslash or a quote in an inline code span as markup
 (`printf 'a\n'` would lose its \n and its quotes), and takes neither so
 in a span of double backticks: such spans go to it in that form.
 
+Doxygen shows a code span in a heading as its markup, a literal
+<tt>...</tt>: a heading goes to it with its code spans as plain text.
+
 Lines stay where they are, so Doxygen's warnings name the page's lines.
 """
 import os
@@ -47,6 +50,14 @@ def rewrite(match):
 SPAN = re.compile(r"(?<!`)`((?:[^`\n]|\n(?!\s*\n))+)`(?!`)")
 
 
+# An ATX heading: one to six hashes, a blank, the title.
+HEADING = re.compile(r"^(#{1,6}[ \t].*)$", re.M)
+
+
+def plain_headings(prose):
+    return HEADING.sub(lambda match: match.group(1).replace("`", ""), prose)
+
+
 def literal_spans(prose):
     def double(match):
         code = match.group(1)
@@ -66,7 +77,7 @@ def main():
     # Fenced code blocks are left as they are; the prose between them gets
     # its code spans made literal.
     parts = re.split(r"(^[ \t]*```.*?^[ \t]*```[^\n]*$)", LINK.sub(rewrite, text), flags=re.M | re.S)
-    out = [part if i % 2 else literal_spans(part) for i, part in enumerate(parts)]
+    out = [part if i % 2 else literal_spans(plain_headings(part)) for i, part in enumerate(parts)]
     os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
     with open(target, "w", encoding="utf-8") as f:
         f.write("".join(out))

@@ -4,7 +4,8 @@ scripts/lib/cli.sh gives the shell commands: the help printed by -h/--help
 on standard output before anything is done (exit 0), a wrong invocation
 refused with one line naming the fault and the usage line on standard
 error (exit 2), a standard output that cannot be written, Ctrl-C, and the
-build steps (a configured tree, configuring, building, a status line).
+build steps (a configured tree, an entry of its cache, configuring,
+building, a status line).
 
     parser = cli.ArgumentParser(prog="scripts/tour", description=__doc__,
                                 epilog="Example:\\n  scripts/tour --memcheck")
@@ -87,6 +88,14 @@ def build_tree(parser, path):
     if not os.path.isfile(os.path.join(path, "CMakeCache.txt")):
         parser.error("%s is not a configured build tree (no CMakeCache.txt)" % path)
     return os.path.abspath(path)
+
+
+def cache_value(build_dir, name):
+    """The value of the entry name of build_dir's CMake cache, read by
+    scripts/lib/cache; None when the cache has no such entry."""
+    result = subprocess.run([os.path.join(ROOT, "scripts", "lib", "cache"), build_dir, name],
+                            stdout=subprocess.PIPE, text=True)
+    return result.stdout.rstrip("\n") if result.returncode == 0 else None
 
 
 def say(name, text, out=None):

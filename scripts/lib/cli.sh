@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # What every shell command of the tree shares; sourced, POSIX sh.
 #
 # A script sets PROG (its name as typed, e.g. scripts/build) and USAGE (the

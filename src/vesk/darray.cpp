@@ -3,11 +3,7 @@
  * darray.cpp - the growable pointer array: creation, growth, shrinking and
  * the operations at both ends.  See darray.h for the contracts.
  */
-// The shared library compiles with hidden visibility: the functions the
-// public header declares are the ones it exports.
-#pragma GCC visibility push(default)
 #include "vesk/darray.h"
-#pragma GCC visibility pop
 
 #include <string.h>
 

@@ -117,7 +117,7 @@ error:
 }
 
 /** Takes the pointer out of slot i, nulls the slot and returns the pointer;
- * end does not change.  i must lie in 0 .. max-1 (not tested). */
+ * end does not change.  i must lie in 0 .. max-1 (not checked). */
 static inline void *DArray_remove(DArray *array, int i)
 {
     void *el = array->contents[i];

@@ -3,11 +3,7 @@
  * darray_sorting.cpp - the sort adapters of DArray.  See darray_sorting.h
  * for the contracts.
  */
-// The shared library compiles with hidden visibility: the functions the
-// public header declares are the ones it exports.
-#pragma GCC visibility push(default)
 #include "vesk/darray_sorting.h"
-#pragma GCC visibility pop
 
 #include <bsd/stdlib.h> /* heapsort, mergesort */
 #include <stdlib.h>     /* qsort */

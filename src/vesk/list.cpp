@@ -2,11 +2,7 @@
 /*
  * list.cpp - the doubly linked string list.  See list.h for the contracts.
  */
-// The shared library compiles with hidden visibility: the functions the
-// public header declares are the ones it exports.
-#pragma GCC visibility push(default)
 #include "vesk/list.h"
-#pragma GCC visibility pop
 
 #include <stdint.h>
 #include <stdio.h>

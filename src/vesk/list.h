@@ -73,7 +73,7 @@ void List_unshift(List *list, char *value);
  * "List_insert_prev: calloc failed!" and/or "List_insert_prev: list or cur
  * or value is NULL!" on stdout; a null value is still inserted, a null list
  * or a null cur on a non-empty list inserts nothing.  cur must belong to
- * list (not tested).
+ * list (not checked).
  */
 void List_insert_prev(List *list, ListNode *cur, char *value);
 

@@ -4,11 +4,7 @@
  * bottom-up merge sort of string lists.  See list_sorting.h for the
  * contracts.
  */
-// The shared library compiles with hidden visibility: the functions the
-// public header declares are the ones it exports.
-#pragma GCC visibility push(default)
 #include "vesk/list_sorting.h"
-#pragma GCC visibility pop
 
 #include <stdio.h>
 #include <stdlib.h>

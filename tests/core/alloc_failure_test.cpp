@@ -52,6 +52,14 @@ struct ArrayState {
     std::vector<void *> slots;
     bool operator==(const ArrayState &) const = default;
 };
+
+// How a failed comparison shows a state.
+void PrintTo(const ArrayState &s, std::ostream *os)
+{
+    *os << "{end " << s.end << ", max " << s.max << ", contents " << s.contents
+        << ", slots " << testing::PrintToString(s.slots) << "}";
+}
+
 ArrayState state(const DArray *a)
 {
     return {a->end, a->max, a->contents, slots(a)};
@@ -144,7 +152,7 @@ TEST(CoreAllocFailure, DArrayResizeStepsLeaveTheArrayAlone)
         EXPECT_REPORTS(run.err, c.reports);
         EXPECT_EQ(run.errno_after, 0);
         EXPECT_EQ(run.live_delta, 0);
-        EXPECT_TRUE(state(array) == before);
+        EXPECT_EQ(state(array), before);
         // The array still works.
         EXPECT_EQ(c.op(array), 0);
         DArray_destroy(array);
@@ -184,7 +192,7 @@ TEST(CoreAllocFailure, DArrayPushWhenGrowthFails)
     EXPECT_EQ(result, -1);
     EXPECT_REPORTS(run2.err, reports);
     EXPECT_EQ(run2.live_delta, 0);
-    EXPECT_TRUE(state(full) == before);
+    EXPECT_EQ(state(full), before);
     DArray_destroy(full);
     DArray_destroy(array);
 }
@@ -213,7 +221,7 @@ TEST(CoreAllocFailure, DArrayUnshiftWhenGrowthFails)
     EXPECT_EQ(result, -1);
     EXPECT_REPORTS(run2.err, reports);
     EXPECT_EQ(run2.live_delta, 0);
-    EXPECT_TRUE(state(array) == before);
+    EXPECT_EQ(state(array), before);
     DArray_destroy(array);
 }
 

@@ -52,7 +52,8 @@ model_symbols(const std::vector<std::string> &nm_args)
     std::vector<std::string> args = nm_args;
     args.push_back(build_path("hello_model.o"));
     auto result = run_program(VESK_NM, args);
-    EXPECT_TRUE(result.exited && result.status == 0) << result.err;
+    EXPECT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.status, 0) << result.err;
 
     std::vector<Symbol> symbols;
     for (const std::string &line : split_lines(result.out)) {

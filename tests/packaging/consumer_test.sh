@@ -10,9 +10,10 @@
 #                 (no --static: libbsd must come along) and with --static
 #                 (fully static unless sanitized), runs both and compares
 #                 their output; builds cmake_consumer through
-#                 pkg_check_modules; checks that the .pc names the install
-#                 prefix, and that installed to /usr its paths are the ones
-#                 pkg-config drops; checks version.h, the .pc and the CMake
+#                 pkg_check_modules; checks that the .pc finds the prefix
+#                 from its own folder, also once the prefix is moved
+#                 (the shared library with VESK_SHARED=ON, libbsd then
+#                 only for --static); checks version.h, the .pc and the CMake
 #                 package version against the project version; compiles
 #                 every installed header alone as C99 and C++11, and
 #                 pedantic.c (every header, every diagnostics macro) for
@@ -20,10 +21,13 @@
 #                 with -Wpedantic -Werror.
 #   cmake         moves the prefix elsewhere (the CMake package must not
 #                 depend on where it was installed), then builds
-#                 cmake_consumer with find_package(vesk), runs it and
-#                 compares its output.
-#   shared        links the static libvesk into a consumer's shared object
-#                 (shlib.c) and runs a program (loader.c) that opens it.
+#                 cmake_consumer with find_package(vesk) and pkg-config
+#                 out of reach, runs it and compares its output.
+#   shared        links libvesk into a consumer's shared object (shlib.c)
+#                 and runs a program (loader.c) that opens it; an object
+#                 built with -fvisibility=hidden that links libvesk.a
+#                 re-exports libvesk's functions unless it links with
+#                 -Wl,--exclude-libs,libvesk.a, as README.md says.
 #   subdirectory  builds cmake_consumer on a copy of the source tree pulled
 #   fetchcontent  in with add_subdirectory, or as a tar archive through
 #                 FetchContent, with vesk's optional parts left at their
@@ -45,27 +49,29 @@
 #   multiconfig   builds the library in one "Ninja Multi-Config" tree,
 #                 installs Debug and Release into one prefix (libveskd.a
 #                 beside libvesk.a) and checks that a multi-config consumer
-#                 links the one of its configuration.
+#                 links the one of its configuration, and a consumer of
+#                 RelWithDebInfo, MinSizeRel or no build type the Release
+#                 one.
 #   tree          configures and builds the packaging tree: the shared
-#                 library and the programs (the fixture of the next two).
+#                 library and the programs (the fixture of the next two);
+#                 the plain build makes the man pages and no HTML.
 #   sharedlib     installs the packaging tree: libvesk.so.VERSION, its
 #                 links and SONAME libvesk.so.0, exported symbols equal to
 #                 the installed headers' functions in version node VESK_0;
 #                 consumers linked through pkg-config and vesk::vesk_shared
 #                 run from the prefix; then the target uninstall empties it.
-#   debian        cpack in the packaging tree: dpkg-deb -c of libvesk-dev,
-#                 libvesk0 and vesk, their control fields and computed
-#                 dependencies, the shlibs file, the changelog, stripped
-#                 programs that run unpacked, lintian without an error; the
-#                 binary and source archives.
+#   archives      cpack in the packaging tree: the binary and source
+#                 archives (the Debian packages: debian_test.sh).
 #
 # Settings come from the environment (the CTest registration sets them):
 #   VESK_BUILD_DIR, VESK_SOURCE_DIR   the tree to install, the source root
 #   VESK_VERSION                      the project version
 #   VESK_LIBDIR, VESK_BINDIR          install dirs relative to the prefix
 #   VESK_PROGRAMDIR                   where the programs install (libexec/vesk)
-#   VESK_PACKAGING_TREE               the packaging tree (tree, sharedlib, debian)
-#   VESK_DOCS                         ON when the reference is built
+#   VESK_PACKAGING_TREE               the packaging tree (tree, sharedlib, archives)
+#   VESK_DOCS                         ON when the man pages are built
+#   VESK_SHARED                       ON when the tree builds the shared library
+#   VESK_HEADERS                      the public headers' names (darray.h ...)
 #   VESK_SANITIZE                     ON when the library is sanitized
 #   CC, CXX                           the project's compilers
 set -eu
@@ -82,26 +88,14 @@ if [ "${VESK_SANITIZE:-OFF}" = ON ]; then
     san_flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
 fi
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-packaging.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+CHECK="consumer_test ($mode)"
+# Each step needs the ones before it: the first failure ends the test (stop).
+. "$(dirname "$0")/../support/checks.sh"
 
-fail() {
-    echo "consumer_test ($mode): $*" >&2
-    exit 1
-}
-
-# run_and_compare EXPECTED_FILE COMMAND...: runs COMMAND, compares its
-# standard output with the file and wants exit status 0 and nothing on
-# standard error.
-run_and_compare() {
-    expected=$1
-    shift
-    status=0
-    "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
-    [ "$status" -eq 0 ] || { cat "$tmp/err" >&2; fail "$* exited with $status"; }
-    [ ! -s "$tmp/err" ] || { cat "$tmp/err" >&2; fail "$* wrote to stderr"; }
-    diff -u "$expected" "$tmp/out" || fail "$* printed other output"
-    echo "ok: $*"
+# cache_value BUILD_DIR NAME: an entry of a build tree's CMake cache
+# (status 1 when there is none).
+cache_value() {
+    "$VESK_SOURCE_DIR/scripts/lib/cache" "$@"
 }
 
 # quiet LOG WHAT COMMAND...: runs COMMAND with its output in LOG, shown
@@ -110,7 +104,7 @@ quiet() {
     log=$1
     what=$2
     shift 2
-    "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$what"; }
+    "$@" >"$log" 2>&1 || { cat "$log" >&2; stop "$what"; }
 }
 
 # consumer_project BUILD_DIR SETTING...: configures and builds cmake_consumer.
@@ -148,15 +142,27 @@ case $mode in
 pkgconfig | cmake | shared | programs)
     prefix=$tmp/prefix
     install_tree "$prefix"
-    [ -f "$prefix/$VESK_LIBDIR/libvesk.a" ] || fail "no $VESK_LIBDIR/libvesk.a"
-    for header in diag darray list list_sorting darray_sorting; do
-        cmp -s "$VESK_SOURCE_DIR/src/vesk/$header.h" "$prefix/include/vesk/$header.h" \
-            || fail "include/vesk/$header.h is not installed as it stands in src/vesk"
+    [ -f "$prefix/$VESK_LIBDIR/libvesk.a" ] || stop "no $VESK_LIBDIR/libvesk.a"
+    # The installed headers are the public ones, each as it stands in the
+    # tree (version.h as generated).
+    installed=$(find "$prefix/include/vesk" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')
+    # shellcheck disable=SC2086 # one name per word
+    wanted=$(printf '%s\n' $VESK_HEADERS | sort | tr '\n' ' ')
+    [ "$installed" = "$wanted" ] || stop "include/vesk holds $installed, not the public headers $wanted"
+    for header in $VESK_HEADERS; do
+        source=$VESK_SOURCE_DIR/src/vesk/$header
+        [ "$header" != version.h ] || source=$VESK_BUILD_DIR/include/vesk/version.h
+        cmp -s "$source" "$prefix/include/vesk/$header" \
+            || stop "include/vesk/$header is not installed as it stands in the tree"
     done
     cmp -s "$VESK_SOURCE_DIR/LICENSE" "$prefix/share/doc/vesk/LICENSE" \
-        || fail "share/doc/vesk/LICENSE is not the project's LICENSE"
+        || stop "share/doc/vesk/LICENSE is not the project's LICENSE"
     PKG_CONFIG_PATH=$prefix/$VESK_LIBDIR/pkgconfig
     export PKG_CONFIG_PATH
+    # A tree with the shared library installs it: -lvesk links it, and the
+    # programs built against it find it in the prefix.
+    LD_LIBRARY_PATH=$prefix/$VESK_LIBDIR
+    export LD_LIBRARY_PATH
     ;;
 esac
 
@@ -165,14 +171,22 @@ pkgconfig)
     cflags=$(pkg-config --cflags vesk | sed 's/ *$//')
     libs=$(pkg-config --libs vesk | sed 's/ *$//')
     echo "pkg-config --cflags --libs vesk: $cflags $libs"
-    [ "$cflags" = "-I$prefix/include" ] || fail "Cflags are not -I$prefix/include: $cflags"
-    case " $libs " in
-    *" -L$prefix/$VESK_LIBDIR -lvesk"*" -lbsd "*) ;;
-    *) fail "Libs do not bring -L$prefix/$VESK_LIBDIR -lvesk and then -lbsd: $libs" ;;
+    # The .pc finds the prefix from its own folder.
+    include=${cflags#-I}
+    if [ "$include" = "$cflags" ] || [ "$(realpath "$include")" != "$(realpath "$prefix/include")" ]; then
+        stop "Cflags do not name $prefix/include: $cflags"
+    fi
+    wanted_libs="-L* -lvesk -lbsd"
+    [ "$VESK_SHARED" = OFF ] || wanted_libs="-L* -lvesk"
+    # shellcheck disable=SC2254 # the pattern is meant to match
+    case $libs in
+    $wanted_libs) ;;
+    *) stop "Libs are not $wanted_libs: $libs" ;;
     esac
-    url=$(sed -n 's/^URL: *//p' "$PKG_CONFIG_PATH/vesk.pc")
-    [ -n "$url" ] || fail "vesk.pc has no URL"
-    echo "vesk.pc URL: $url"
+    # A URL is where vesk is published, if anywhere: never a local path.
+    if grep -E '^URL: *file:' "$PKG_CONFIG_PATH/vesk.pc"; then
+        stop "vesk.pc gives a local path as its URL"
+    fi
 
     # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $cflags "$here/consumer.c" \
@@ -183,7 +197,7 @@ pkgconfig)
     echo "pkg-config --static --libs vesk: $static_libs"
     static=-static
     [ -z "$san_flags" ] || static=""   # the sanitizer runtimes link dynamically
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $static $cflags "$here/consumer.c" \
         $static_libs -o "$tmp/consumer_static"
     run_and_compare "$here/consumer.expected" "$tmp/consumer_static"
@@ -193,27 +207,29 @@ pkgconfig)
 
     # One number everywhere: the headers, the .pc file, the CMake package.
     printf '#include <stdio.h>\n#include "vesk/version.h"\nint main(void) { printf("%%d.%%d.%%d %%s\\n", VESK_VERSION_MAJOR, VESK_VERSION_MINOR, VESK_VERSION_PATCH, VESK_VERSION_STRING); return 0; }\n' >"$tmp/version.c"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags $cflags "$tmp/version.c" -o "$tmp/version"
     echo "$VESK_VERSION $VESK_VERSION" >"$tmp/version.expected"
     run_and_compare "$tmp/version.expected" "$tmp/version"
     [ "$(pkg-config --modversion vesk)" = "$VESK_VERSION" ] \
-        || fail "vesk.pc gives version $(pkg-config --modversion vesk), not $VESK_VERSION"
+        || stop "vesk.pc gives version $(pkg-config --modversion vesk), not $VESK_VERSION"
     grep -q "set(PACKAGE_VERSION \"$VESK_VERSION\")" \
         "$prefix/$VESK_LIBDIR/cmake/vesk/vesk-config-version.cmake" \
-        || fail "vesk-config-version.cmake does not give version $VESK_VERSION"
+        || stop "vesk-config-version.cmake does not give version $VESK_VERSION"
     echo "ok: version $VESK_VERSION in version.h, vesk.pc and vesk-config-version.cmake"
 
-    # Installed to /usr (staged through DESTDIR), the include and library
-    # paths are pkg-config's system directories, which it leaves out.
-    DESTDIR=$tmp/root
-    export DESTDIR
-    install_tree /usr
-    unset DESTDIR
-    usr_flags=$(PKG_CONFIG_PATH=$tmp/root/usr/$VESK_LIBDIR/pkgconfig pkg-config --cflags --libs vesk \
-        | sed 's/^ *//; s/ *$//')
-    [ "$usr_flags" = "-lvesk -lbsd" ] || fail "installed to /usr, pkg-config gives: $usr_flags"
-    echo "ok: installed to /usr, pkg-config --cflags --libs vesk gives $usr_flags"
+    # A moved prefix still works: pkg-config follows the .pc file.
+    mv "$prefix" "$tmp/moved"
+    PKG_CONFIG_PATH=$tmp/moved/$VESK_LIBDIR/pkgconfig
+    LD_LIBRARY_PATH=$tmp/moved/$VESK_LIBDIR
+    # shellcheck disable=SC2046,SC2086 # the flags split into words
+    $CC -std=c11 -Wall -Wextra -Werror $san_flags $(pkg-config --cflags vesk) "$here/consumer.c" \
+        $(pkg-config --libs vesk) -o "$tmp/consumer_moved"
+    run_and_compare "$here/consumer.expected" "$tmp/consumer_moved"
+    mv "$tmp/moved" "$prefix"
+    PKG_CONFIG_PATH=$prefix/$VESK_LIBDIR/pkgconfig
+    LD_LIBRARY_PATH=$prefix/$VESK_LIBDIR
+    echo "ok: vesk.pc follows a moved prefix"
 
     # Every installed header stands alone, in both languages, under the
     # strictest standards a consumer may pick (the declaration keeps a
@@ -221,20 +237,20 @@ pkgconfig)
     strict="-Wall -Wextra -Wpedantic -Werror"
     for header in "$prefix"/include/vesk/*.h; do
         name=vesk/$(basename "$header")
-        # shellcheck disable=SC2086
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         printf '#include "%s"\nextern int alone;\n' "$name" \
             | $CC -x c -std=c99 $strict $cflags -fsyntax-only - \
-            || fail "$name does not compile alone as C99"
-        # shellcheck disable=SC2086
+            || stop "$name does not compile alone as C99"
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         printf '#include "%s"\nextern int alone;\n' "$name" \
             | $CXX -x c++ -std=c++11 $strict $cflags -fsyntax-only - \
-            || fail "$name does not compile alone as C++11"
+            || stop "$name does not compile alone as C++11"
     done
     # Every header and every diagnostics macro across the standards and both
     # compilers, through the .pc file's flags (-I, not -isystem).
     failed=""
     while read -r compiler language standard; do
-        # shellcheck disable=SC2086
+        # shellcheck disable=SC2086 # the flags are meant to split into words
         if ! $compiler -x "$language" -std="$standard" $strict $cflags -fsyntax-only \
             "$here/pedantic.c" 2>"$tmp/pedantic.err"; then
             cat "$tmp/pedantic.err" >&2
@@ -258,7 +274,7 @@ clang++ c++ c++14
 clang++ c++ c++17
 clang++ c++ c++20
 MATRIX
-    [ -z "$failed" ] || fail "pedantic.c does not compile cleanly with:$failed"
+    [ -z "$failed" ] || stop "pedantic.c does not compile cleanly with:$failed"
     echo "ok: the headers and macros compile with $strict for C99-C2x and C++11-C++20, gcc and clang"
     echo "ok: every installed header compiles alone as C99 and as C++11"
     ;;
@@ -266,10 +282,12 @@ MATRIX
 cmake)
     mv "$prefix" "$tmp/moved"
     prefix=$tmp/moved
-    consumer_project "$tmp/consumer" -DVESK_CONSUMER_VIA=package -DCMAKE_PREFIX_PATH="$prefix"
-    found=$(sed -n 's/^vesk_DIR:PATH=//p' "$tmp/consumer/CMakeCache.txt")
+    # The CMake package needs no pkg-config: the consumer cannot find it.
+    consumer_project "$tmp/consumer" -DVESK_CONSUMER_VIA=package -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+    found=$(cache_value "$tmp/consumer" vesk_DIR)
     [ "$found" = "$prefix/$VESK_LIBDIR/cmake/vesk" ] \
-        || fail "find_package(vesk) found $found, not the fresh install"
+        || stop "find_package(vesk) found $found, not the fresh install"
     run_and_compare "$here/consumer.expected" "$tmp/consumer/consumer"
     ;;
 
@@ -280,12 +298,30 @@ shared)
     # runtime's only in the loading program).
     defs=-Wl,-z,defs
     [ -z "$san_flags" ] || defs=""
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags -shared -fPIC $defs $cflags \
         "$here/shlib.c" $libs -o "$tmp/libshlib.so"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the flags are meant to split into words
     $CC -std=c11 -Wall -Wextra -Werror $san_flags "$here/loader.c" -ldl -o "$tmp/loader"
     run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libshlib.so"
+
+    # The static archive keeps default visibility: an object of hidden
+    # visibility that links it exports libvesk's functions as its own,
+    # unless the link leaves the archive's symbols out of its exports.
+    archive=$prefix/$VESK_LIBDIR/libvesk.a
+    for exclude in "" -Wl,--exclude-libs,libvesk.a; do
+        # shellcheck disable=SC2086
+        $CC -std=c11 -Wall -Wextra -Werror $san_flags -shared -fPIC -fvisibility=hidden $defs $cflags \
+            "$here/shlib.c" $exclude "$archive" -lbsd -o "$tmp/libhidden.so"
+        exported=$(nm -D --defined-only "$tmp/libhidden.so" | grep -cE ' (DArray|List)_' || true)
+        if [ -z "$exclude" ]; then
+            [ "$exported" -gt 0 ] || stop "without --exclude-libs the object exports none of libvesk.a: the check below proves nothing"
+        else
+            [ "$exported" -eq 0 ] || stop "linked with $exclude, the object still exports $exported functions of libvesk.a"
+        fi
+    done
+    run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libhidden.so"
+    echo "ok: -Wl,--exclude-libs,libvesk.a keeps libvesk.a's functions out of a consumer's exports"
     ;;
 
 subdirectory | fetchcontent)
@@ -303,32 +339,34 @@ subdirectory | fetchcontent)
 
     # Only the library: the optional parts and their dependencies were not
     # looked for.
-    cache=$build/CMakeCache.txt
     for option in VESK_BUILD_TESTS VESK_BUILD_BENCHMARKS VESK_BUILD_PROGRAMS VESK_BUILD_HDL VESK_SHARED; do
-        grep -qx "$option:BOOL=OFF" "$cache" || fail "$option is not OFF in a sub-project"
+        [ "$(cache_value "$build" "$option")" = OFF ] || stop "$option is not OFF in a sub-project"
     done
 
     # The consumer's own library links vesk::vesk and is installed with its
     # own export set: vesk's install rules are on, so libvesk is installed
     # and exported beside it.
-    grep -qx "VESK_INSTALL:BOOL=ON" "$cache" || fail "VESK_INSTALL is not ON in a sub-project"
+    [ "$(cache_value "$build" VESK_INSTALL)" = ON ] || stop "VESK_INSTALL is not ON in a sub-project"
     quiet "$tmp/install.log" "the consumer's install (its export set links vesk::vesk) failed" \
         cmake --install "$build" --prefix "$tmp/consumer-prefix"
-    [ -f "$tmp/consumer-prefix/lib/libconsumer_lib.a" ] && [ -f "$tmp/consumer-prefix/lib/libvesk.a" ] \
-        || fail "the consumer's install lacks lib/libconsumer_lib.a or lib/libvesk.a"
+    { [ -f "$tmp/consumer-prefix/lib/libconsumer_lib.a" ] && [ -f "$tmp/consumer-prefix/lib/libvesk.a" ]; } \
+        || stop "the consumer's install lacks lib/libconsumer_lib.a or lib/libvesk.a"
     grep -q 'INTERFACE_LINK_LIBRARIES "vesk::vesk"' "$tmp/consumer-prefix/lib/cmake/consumer/consumer-targets.cmake" \
-        || fail "the consumer's exported library does not link vesk::vesk"
+        || stop "the consumer's exported library does not link vesk::vesk"
     echo "ok: the consumer's export set links vesk::vesk and installs with libvesk"
-    if grep -E '^(GTest|benchmark|verilator)_DIR:' "$cache"; then
-        fail "a sub-project looked for GoogleTest, Google Benchmark or Verilator"
-    fi
-    [ ! -e "$build/tests" ] && [ ! -e "$build/darray_check" ] || fail "a sub-project built programs or tests"
+    for package in GTest benchmark verilator; do
+        if cache_value "$build" "${package}_DIR"; then
+            stop "a sub-project looked for $package"
+        fi
+    done
+    { [ ! -e "$build/tests" ] && [ ! -e "$build/darray_check" ]; } || stop "a sub-project built programs or tests"
 
     # Nothing of vesk's settings on the consumer: its own warnings only, its
     # binary where its own build puts it, no build type forced on it.
-    grep -qx 'CMAKE_BUILD_TYPE:STRING=' "$cache" || fail "vesk set the consumer's build type: $(grep '^CMAKE_BUILD_TYPE:' "$cache")"
-    [ -x "$build/consumer" ] || fail "the consumer's binary is not in its build directory"
-    python3 - "$build/compile_commands.json" <<'PY' || fail "vesk's flags reached the consumer"
+    build_type=$(cache_value "$build" CMAKE_BUILD_TYPE) || true
+    [ -z "$build_type" ] || stop "vesk set the consumer's build type: $build_type"
+    [ -x "$build/consumer" ] || stop "the consumer's binary is not in its build directory"
+    python3 - "$build/compile_commands.json" <<'PY' || stop "vesk's flags reached the consumer"
 import json, sys
 commands = {e["file"].rsplit("/", 1)[-1]: e["command"] for e in json.load(open(sys.argv[1]))}
 ours = ("-Wformat=2", "-fmacro-prefix-map", "-fno-rtti")
@@ -348,25 +386,25 @@ missing)
         rm "$tmp/vesk/$source"
         if cmake -S "$tmp/vesk" -B "$tmp/missing" -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_HDL=OFF \
             -DVESK_BUILD_BENCHMARKS=OFF >"$tmp/configure.log" 2>&1; then
-            fail "the tree without $source configures"
+            stop "the tree without $source configures"
         fi
         grep -q "$(basename "$source")" "$tmp/configure.log" \
-            || { cat "$tmp/configure.log" >&2; fail "the failed configure does not name $source"; }
+            || { cat "$tmp/configure.log" >&2; stop "the failed configure does not name $source"; }
         echo "ok: without $source the configure step fails and names it"
     done
     ;;
 
 programs)
-    [ ! -e "$prefix/$VESK_BINDIR" ] || fail "the default install put programs in $VESK_BINDIR"
+    [ ! -e "$prefix/$VESK_BINDIR" ] || stop "the default install put programs in $VESK_BINDIR"
     quiet "$tmp/install.log" "installing the programs failed" \
         cmake --install "$VESK_BUILD_DIR" --prefix "$prefix" --component programs
     # The programs in libexec/vesk (the plug-in under build/), only the
     # command vesk in bin.
     installed=$(cd "$prefix/$VESK_PROGRAMDIR" && find . -maxdepth 1 -type f | sed 's|^\./||' | sort | tr '\n' ' ')
     wanted=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-    [ "$installed" = "$wanted" ] || fail "$VESK_PROGRAMDIR holds: $installed; wanted: $wanted"
-    [ "$(ls "$prefix/$VESK_BINDIR")" = vesk ] || fail "$VESK_BINDIR holds $(ls "$prefix/$VESK_BINDIR"), not vesk alone"
-    [ -f "$prefix/$VESK_PROGRAMDIR/build/libtextfx.so" ] || fail "no $VESK_PROGRAMDIR/build/libtextfx.so"
+    [ "$installed" = "$wanted" ] || stop "$VESK_PROGRAMDIR holds: $installed; wanted: $wanted"
+    [ "$(ls "$prefix/$VESK_BINDIR")" = vesk ] || stop "$VESK_BINDIR holds $(ls "$prefix/$VESK_BINDIR"), not vesk alone"
+    [ -f "$prefix/$VESK_PROGRAMDIR/build/libtextfx.so" ] || stop "no $VESK_PROGRAMDIR/build/libtextfx.so"
     echo "ok: $VESK_PROGRAMDIR holds $installed; $VESK_BINDIR holds vesk"
 
     # The command works from a moved prefix and from any directory.
@@ -374,11 +412,11 @@ programs)
     vesk=$tmp/moved/$VESK_BINDIR/vesk
     mkdir "$tmp/elsewhere"
     cd "$tmp/elsewhere"
-    "$vesk" --list >"$tmp/list" || fail "vesk --list failed"
-    [ "$(sort "$tmp/list" | tr '\n' ' ')" = "$wanted" ] || fail "vesk --list gives: $(tr '\n' ' ' <"$tmp/list")"
-    "$vesk" --help >"$tmp/help" 2>"$tmp/err" || fail "vesk --help failed"
-    [ ! -s "$tmp/err" ] && grep -q '^Usage: vesk PROGRAM' "$tmp/help" && grep -qx '  greetings' "$tmp/help" \
-        || fail "vesk --help does not print the usage and the programs on stdout"
+    "$vesk" --list >"$tmp/list" || stop "vesk --list failed"
+    [ "$(sort "$tmp/list" | tr '\n' ' ')" = "$wanted" ] || stop "vesk --list gives: $(tr '\n' ' ' <"$tmp/list")"
+    "$vesk" --help >"$tmp/help" 2>"$tmp/err" || stop "vesk --help failed"
+    { [ ! -s "$tmp/err" ] && grep -q '^Usage: vesk PROGRAM' "$tmp/help" && grep -qx '  greetings' "$tmp/help"; } \
+        || stop "vesk --help does not print the usage and the programs on stdout"
     echo "ok: vesk --list and --help name the programs"
 
     # Each program runs through the command as it runs from the build tree:
@@ -388,10 +426,10 @@ programs)
         case " $* " in *" $program "*) ;; *) continue ;; esac
         status=0
         "$vesk" "$program" </dev/null >"$tmp/out" 2>&1 || status=$?
-        [ "$status" -eq 0 ] || { cat "$tmp/out" >&2; fail "vesk $program exited with $status"; }
+        [ "$status" -eq 0 ] || { cat "$tmp/out" >&2; stop "vesk $program exited with $status"; }
         if [ "$program" = greetings ]; then
             "$VESK_BUILD_DIR/greetings" </dev/null >"$tmp/expected" 2>&1
-            diff -u "$tmp/expected" "$tmp/out" || fail "vesk greetings prints other output than build/greetings"
+            diff -u "$tmp/expected" "$tmp/out" || stop "vesk greetings prints other output than build/greetings"
         fi
         echo "ok: vesk $program"
     done
@@ -399,8 +437,8 @@ programs)
     status=0
     "$vesk" fnsort no-such-option >"$tmp/out" 2>&1 || status=$?
     "$VESK_BUILD_DIR/fnsort" no-such-option >"$tmp/expected" 2>&1 || expected_status=$?
-    [ "$status" -eq "${expected_status:-0}" ] && diff -q "$tmp/expected" "$tmp/out" >/dev/null \
-        || fail "vesk fnsort no-such-option: status $status, not ${expected_status:-0}, or other output"
+    { [ "$status" -eq "${expected_status:-0}" ] && diff -q "$tmp/expected" "$tmp/out" >/dev/null; } \
+        || stop "vesk fnsort no-such-option: status $status, not ${expected_status:-0}, or other output"
     echo "ok: vesk passes the arguments on and exits with the program's status ($status)"
 
     # Unknown names and options: one line on stderr, status 2.
@@ -408,14 +446,14 @@ programs)
         status=0
         # shellcheck disable=SC2086 # "" stands for no argument at all
         "$vesk" $args >"$tmp/out" 2>"$tmp/err" || status=$?
-        [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] \
-            || fail "vesk ${args:-(nothing)}: status $status, not 2 with one line on stderr"
+        { [ "$status" -eq 2 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ]; } \
+            || stop "vesk ${args:-(nothing)}: status $status, not 2 with one line on stderr"
     done
     echo "ok: an unknown program or option, or none, ends vesk with status 2 and one line"
 
-    MANWIDTH=80 man -P cat -l "$tmp/moved/share/man/man1/vesk.1" >"$tmp/page" 2>"$tmp/err" \
-        && [ ! -s "$tmp/err" ] && grep -q 'list and run the programs of vesk' "$tmp/page" \
-        || { cat "$tmp/err" >&2; fail "man 1 vesk does not read cleanly"; }
+    { MANWIDTH=80 man -P cat -l "$tmp/moved/share/man/man1/vesk.1" >"$tmp/page" 2>"$tmp/err" \
+        && [ ! -s "$tmp/err" ] && grep -q 'list and run the programs of vesk' "$tmp/page"; } \
+        || { cat "$tmp/err" >&2; stop "man 1 vesk does not read cleanly"; }
     echo "ok: man 1 vesk"
     ;;
 
@@ -435,10 +473,10 @@ multiconfig)
             cmake --install "$tree" --config "$config" --prefix "$tmp/prefix"
     done
     for file in libveskd.a libvesk.a cmake/vesk/vesk-targets-debug.cmake cmake/vesk/vesk-targets-release.cmake; do
-        [ -f "$tmp/prefix/$VESK_LIBDIR/$file" ] || fail "the two installs left no $VESK_LIBDIR/$file"
+        [ -f "$tmp/prefix/$VESK_LIBDIR/$file" ] || stop "the two installs left no $VESK_LIBDIR/$file"
     done
     grep -q -- '-lvesk$' "$tmp/prefix/$VESK_LIBDIR/pkgconfig/vesk.pc" \
-        || fail "with both installed, vesk.pc does not name the Release library"
+        || stop "with both installed, vesk.pc does not name the Release library"
     echo "ok: Debug and Release installed side by side (libveskd.a, libvesk.a)"
     quiet "$tmp/configure.log" "the multi-config consumer does not configure" \
         cmake -S "$here/cmake_consumer" -B "$tmp/consumer" -G "Ninja Multi-Config" \
@@ -450,14 +488,28 @@ multiconfig)
         quiet "$tmp/build.log" "the consumer's $config build failed" \
             cmake --build "$tmp/consumer" --config "$config" --target consumer --verbose
         grep -q "$tmp/prefix/$VESK_LIBDIR/$archive" "$tmp/build.log" \
-            || { grep -- '-o consumer' "$tmp/build.log" >&2; fail "the $config consumer does not link $archive"; }
+            || { grep -- '-o consumer' "$tmp/build.log" >&2; stop "the $config consumer does not link $archive"; }
         run_and_compare "$here/consumer.expected" "$tmp/consumer/$config/consumer"
     done
     echo "ok: the CMake package gives the Debug consumer libveskd.a and the Release one libvesk.a"
+    # A consumer of any other configuration, or of none, gets the Release
+    # library, whichever configuration was installed first.
+    for config in RelWithDebInfo MinSizeRel ""; do
+        rm -rf "$tmp/single"
+        quiet "$tmp/configure.log" "the ${config:-no build type} consumer does not configure" \
+            cmake -S "$here/cmake_consumer" -B "$tmp/single" -G Ninja -DCMAKE_BUILD_TYPE="$config" \
+            -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_PREFIX_PATH="$tmp/prefix" \
+            -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DVESK_CONSUMER_VIA=package
+        quiet "$tmp/build.log" "the ${config:-no build type} consumer does not build" \
+            cmake --build "$tmp/single" --target consumer --verbose
+        grep -q "$tmp/prefix/$VESK_LIBDIR/libvesk.a" "$tmp/build.log" \
+            || { grep -- '-o consumer' "$tmp/build.log" >&2; stop "the ${config:-no build type} consumer does not link libvesk.a"; }
+    done
+    echo "ok: RelWithDebInfo, MinSizeRel and no-build-type consumers link the Release libvesk.a"
     ;;
 
 tree)
-    # The shared fixture of sharedlib and debian: a tree with the shared
+    # The shared fixture of sharedlib and archives: a tree with the shared
     # library and the programs (no tests, benchmarks or hardware model),
     # configured afresh unless it is there already.
     tree=$VESK_PACKAGING_TREE
@@ -466,8 +518,15 @@ tree)
         -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCHMARKS=OFF -DVESK_BUILD_HDL=OFF \
         -DVESK_BUILD_DOCS="$VESK_DOCS" -DCMAKE_INSTALL_LIBDIR="$VESK_LIBDIR"
+    # A plain build makes the man pages and leaves the HTML reference to
+    # the target docs (gone first: the tree may be an earlier run's).
+    rm -rf "$tree/docs/html"
     quiet "$tmp/build.log" "the packaging tree does not build" cmake --build "$tree" -j "$jobs"
-    echo "ok: packaging tree $tree built"
+    if [ "$VESK_DOCS" = ON ]; then
+        [ -d "$tree/docs/man/man3" ] || stop "the plain build of the packaging tree made no man pages"
+        [ ! -e "$tree/docs/html" ] || stop "the plain build of the packaging tree made the HTML reference"
+    fi
+    echo "ok: packaging tree $tree built (the man pages, no HTML)"
     ;;
 
 sharedlib)
@@ -479,27 +538,28 @@ sharedlib)
     lib=$prefix/$VESK_LIBDIR
     install_tree_of "$tree" "$prefix"
     real=libvesk.so.$VESK_VERSION
-    [ -f "$lib/$real" ] && [ "$(readlink "$lib/libvesk.so.0")" = "$real" ] \
-        && [ "$(readlink "$lib/libvesk.so")" = libvesk.so.0 ] && [ -f "$lib/libvesk.a" ] \
-        || fail "not installed as $real, libvesk.so.0 -> $real, libvesk.so -> libvesk.so.0 beside libvesk.a"
+    { [ -f "$lib/$real" ] && [ "$(readlink "$lib/libvesk.so.0")" = "$real" ] \
+        && [ "$(readlink "$lib/libvesk.so")" = libvesk.so.0 ] && [ -f "$lib/libvesk.a" ]; } \
+        || stop "not installed as $real, libvesk.so.0 -> $real, libvesk.so -> libvesk.so.0 beside libvesk.a"
     soname=$(readelf -d "$lib/$real" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-    [ "$soname" = libvesk.so.0 ] || fail "the SONAME is '$soname', not libvesk.so.0"
+    [ "$soname" = libvesk.so.0 ] || stop "the SONAME is '$soname', not libvesk.so.0"
     echo "ok: $real, SONAME $soname"
 
     # The exported symbols are exactly the functions the installed headers
     # declare (as the compiler lists them), each in the version node VESK_0.
-    printf '#include "vesk/%s.h"\n' darray darray_sorting list list_sorting diag version >"$tmp/all.c"
+    # shellcheck disable=SC2086 # one name per word
+    printf '#include "vesk/%s"\n' $VESK_HEADERS >"$tmp/all.c"
     gcc -std=c11 -I"$prefix/include" -fsyntax-only -aux-info "$tmp/aux" "$tmp/all.c"
     grep "/include/vesk/" "$tmp/aux" | grep -v ' static ' \
         | sed 's|^/\*[^*]*\*/ *||; s/ (.*$//; s/.*[^A-Za-z0-9_]//' | sort -u >"$tmp/api"
-    [ -s "$tmp/api" ] || fail "no function declarations found in the installed headers"
+    [ -s "$tmp/api" ] || stop "no function declarations found in the installed headers"
     nm -D --defined-only "$lib/$real" | awk '$2 == "T" { print $3 }' >"$tmp/exported"
-    grep -v '@@VESK_0$' "$tmp/exported" && fail "these exports are not in the version node VESK_0"
+    grep -v '@@VESK_0$' "$tmp/exported" && stop "these exports are not in the version node VESK_0"
     sed 's/@@VESK_0$//' "$tmp/exported" | sort -u >"$tmp/exported_names"
     diff -u "$tmp/api" "$tmp/exported_names" \
-        || fail "the exported symbols (+) are not the public functions (-)"
+        || stop "the exported symbols (+) are not the public functions (-)"
     if nm -D --defined-only "$lib/$real" | awk '$2 != "T" && $2 != "A"' | grep .; then
-        fail "the library exports data or other symbols"
+        stop "the library exports data or other symbols"
     fi
     echo "ok: exactly the $(wc -l <"$tmp/api") public functions are exported, in VESK_0"
 
@@ -507,20 +567,22 @@ sharedlib)
     # lists it); the program runs from the prefix.
     PKG_CONFIG_PATH=$lib/pkgconfig
     export PKG_CONFIG_PATH
-    case " $(pkg-config --libs vesk) " in *" -lbsd "*) fail "pkg-config --libs vesk names libbsd for the shared library" ;; esac
-    case " $(pkg-config --static --libs vesk) " in *" -lbsd "*) ;; *) fail "pkg-config --static --libs vesk lacks -lbsd" ;; esac
-    # shellcheck disable=SC2086
-    $CC -std=c11 -Wall -Wextra -Werror $(pkg-config --cflags vesk) "$here/consumer.c" \
-        $(pkg-config --libs vesk) -Wl,-rpath,"$lib" -o "$tmp/consumer"
-    readelf -d "$tmp/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' || fail "the consumer does not need libvesk.so.0"
+    case " $(pkg-config --libs vesk) " in *" -lbsd "*) stop "pkg-config --libs vesk names libbsd for the shared library" ;; esac
+    case " $(pkg-config --static --libs vesk) " in *" -lbsd "*) ;; *) stop "pkg-config --static --libs vesk lacks -lbsd" ;; esac
+    cflags=$(pkg-config --cflags vesk)
+    libs=$(pkg-config --libs vesk)
+    # shellcheck disable=SC2086 # pkg-config's flags are meant to split into words
+    $CC -std=c11 -Wall -Wextra -Werror $cflags "$here/consumer.c" \
+        $libs -Wl,-rpath,"$lib" -o "$tmp/consumer"
+    readelf -d "$tmp/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' || stop "the consumer does not need libvesk.so.0"
     run_and_compare "$here/consumer.expected" "$tmp/consumer"
-    ldd "$tmp/consumer" | grep -q "libvesk.so.0 => $lib/libvesk.so.0" || fail "the consumer does not load the prefix's libvesk.so.0"
+    ldd "$tmp/consumer" | grep -q "libvesk.so.0 => $lib/libvesk.so.0" || stop "the consumer does not load the prefix's libvesk.so.0"
     # A consumer's shared object that links libvesk.so re-exports none of it.
-    # shellcheck disable=SC2086
-    $CC -std=c11 -Wall -Wextra -Werror -shared -fPIC -Wl,-z,defs $(pkg-config --cflags vesk) \
-        "$here/shlib.c" $(pkg-config --libs vesk) -Wl,-rpath,"$lib" -o "$tmp/libshlib.so"
+    # shellcheck disable=SC2086 # pkg-config's flags are meant to split into words
+    $CC -std=c11 -Wall -Wextra -Werror -shared -fPIC -Wl,-z,defs $cflags \
+        "$here/shlib.c" $libs -Wl,-rpath,"$lib" -o "$tmp/libshlib.so"
     if nm -D --defined-only "$tmp/libshlib.so" | grep -E ' (DArray|List)_'; then
-        fail "the consumer's shared object re-exports libvesk's functions"
+        stop "the consumer's shared object re-exports libvesk's functions"
     fi
     $CC -std=c11 -Wall -Wextra -Werror "$here/loader.c" -ldl -o "$tmp/loader"
     run_and_compare "$here/shared.expected" "$tmp/loader" "$tmp/libshlib.so"
@@ -529,110 +591,43 @@ sharedlib)
     mv "$prefix" "$tmp/moved"
     consumer_project "$tmp/cmake" -DVESK_CONSUMER_VIA=package-shared -DCMAKE_PREFIX_PATH="$tmp/moved"
     readelf -d "$tmp/cmake/consumer" | grep -q 'NEEDED.*\[libvesk\.so\.0\]' \
-        || fail "the vesk::vesk_shared consumer does not need libvesk.so.0"
+        || stop "the vesk::vesk_shared consumer does not need libvesk.so.0"
     run_and_compare "$here/consumer.expected" "$tmp/cmake/consumer"
     mv "$tmp/moved" "$prefix"
 
     # The target uninstall removes every file the install put there.
     quiet "$tmp/uninstall.log" "the target uninstall failed" cmake --build "$tree" --target uninstall
     left=$(find "$prefix" ! -type d)
-    [ -z "$left" ] || fail "uninstall left: $left"
-    [ ! -e "$prefix/include/vesk" ] && [ ! -e "$lib/cmake/vesk" ] || fail "uninstall left vesk's folders"
+    [ -z "$left" ] || stop "uninstall left: $left"
+    { [ ! -e "$prefix/include/vesk" ] && [ ! -e "$lib/cmake/vesk" ]; } || stop "uninstall left vesk's folders"
     echo "ok: the target uninstall removed every installed file"
     ;;
 
-debian)
-    # The packages of the packaging tree: what each holds, its metadata and
-    # computed dependencies, lintian without an error; the archives.  Only
-    # read and unpacked here, never installed.
+archives)
     tree=$VESK_PACKAGING_TREE
-    rm -rf "$tree/_CPack_Packages" "$tree"/*.deb "$tree"/vesk-*.tar.gz
-    (cd "$tree" && cpack -G "DEB;TGZ" && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 \
-        || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
     v=$VESK_VERSION
-    dev=$tree/libvesk-dev_${v}_amd64.deb
-    runtime=$tree/libvesk0_${v}_amd64.deb
-    programs=$tree/vesk_${v}_amd64.deb
-    for deb in "$dev" "$runtime" "$programs"; do
-        [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
-    done
-
-    # contains DEB PATH...: each PATH is in the package (a link as "PATH -> TARGET").
-    contains() {
-        deb=$1
-        shift
-        dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); sub(/^\.\//, ""); print }' >"$tmp/contents"
-        for path in "$@"; do
-            grep -qxF "$path" "$tmp/contents" || fail "$(basename "$deb") lacks $path"
-        done
-    }
-    contains "$dev" usr/include/vesk/darray.h usr/include/vesk/diag.h usr/include/vesk/version.h \
-        "usr/$VESK_LIBDIR/libvesk.a" "usr/$VESK_LIBDIR/libvesk.so -> libvesk.so.0" "usr/$VESK_LIBDIR/pkgconfig/vesk.pc" \
-        "usr/$VESK_LIBDIR/cmake/vesk/vesk-config.cmake" "usr/$VESK_LIBDIR/cmake/vesk/vesk-targets.cmake" \
-        usr/share/doc/libvesk-dev/copyright usr/share/doc/libvesk-dev/changelog.gz
-    if [ "$VESK_DOCS" = ON ]; then
-        contains "$dev" usr/share/man/man3/vesk_darray.3.gz
-        grep -q '^usr/share/man/man3/DArray_push\.3\.gz' "$tmp/contents" || fail "libvesk-dev has no page for DArray_push"
-        grep -E '^usr/share/man/.*[^z]$' "$tmp/contents" | grep -v '/$' && fail "libvesk-dev has man pages not compressed"
-    fi
-    grep -E "^usr/$VESK_LIBDIR/libvesk\\.so\\.|libexec" "$tmp/contents" && fail "libvesk-dev holds the runtime library or programs"
-    contains "$runtime" "usr/$VESK_LIBDIR/libvesk.so.0 -> libvesk.so.$v" "usr/$VESK_LIBDIR/libvesk.so.$v" \
-        usr/share/doc/libvesk0/copyright usr/share/doc/libvesk0/changelog.gz
-    [ "$(grep -vc '/$' "$tmp/contents")" -eq 4 ] || fail "libvesk0 holds more than its library and its two documents"
-    contains "$programs" usr/bin/vesk usr/libexec/vesk/greetings usr/libexec/vesk/plugin_check \
-        usr/libexec/vesk/build/libtextfx.so usr/share/man/man1/vesk.1.gz \
-        usr/share/doc/vesk/copyright usr/share/doc/vesk/changelog.gz
-    [ "$(grep -c '^usr/bin/.' "$tmp/contents")" -eq 1 ] || fail "the vesk package puts more than vesk in usr/bin"
-    echo "ok: dpkg-deb -c: libvesk-dev, libvesk0 and vesk hold their files"
-
-    # field DEB NAME: one control field.
-    field() { dpkg-deb -f "$1" "$2"; }
-    [ "$(field "$dev" Depends)" = "libbsd-dev, libvesk0 (= $v)" ] || fail "libvesk-dev Depends: $(field "$dev" Depends)"
-    case $(field "$runtime" Depends) in *libbsd0*libc6* | *libc6*libbsd0*) ;; *) fail "libvesk0 Depends: $(field "$runtime" Depends)" ;; esac
-    case $(field "$programs" Depends) in *libc6*) ;; *) fail "vesk Depends: $(field "$programs" Depends)" ;; esac
-    for deb in "$dev" "$runtime" "$programs"; do
-        [ "$(field "$deb" Version)" = "$v" ] || fail "$(basename "$deb") has version $(field "$deb" Version)"
-        [ -n "$(field "$deb" Maintainer)" ] || fail "$(basename "$deb") has no Maintainer"
-        [ "$(field "$deb" Description | wc -l)" -ge 3 ] || fail "$(basename "$deb") has no extended description"
-    done
-    dpkg-deb --ctrl-tarfile "$runtime" | tar -xOf - ./shlibs | grep -qx "libvesk 0 libvesk0 (>= $v)" \
-        || fail "libvesk0 has no shlibs line for libvesk.so.0"
-    echo "ok: the packages' versions, maintainers, descriptions and dependencies"
-
-    # The Debian changelog is the top entry of CHANGELOG.md.
-    dpkg-deb --fsys-tarfile "$programs" | tar -xOf - ./usr/share/doc/vesk/changelog.gz | gzip -dc >"$tmp/changelog"
-    head -n 1 "$tmp/changelog" | grep -qx "vesk ($v) unstable; urgency=medium" || fail "the changelog does not start with version $v"
-    grep -q '^  \* ' "$tmp/changelog" && grep -q '^ -- .*  ..., [0-9]' "$tmp/changelog" || fail "the changelog is not in Debian's format"
-
-    # The unpacked programs package runs: its vesk finds its programs.
-    dpkg-deb -x "$programs" "$tmp/unpacked"
-    (cd "$tmp" && "$tmp/unpacked/usr/bin/vesk" plugin_check >"$tmp/out" 2>&1) \
-        || { cat "$tmp/out" >&2; fail "vesk plugin_check of the unpacked package failed"; }
-    file "$tmp/unpacked/usr/libexec/vesk/greetings" | grep -q ', stripped' || fail "the packaged programs are not stripped"
-
-    lintian --tag-display-limit 0 "$dev" "$runtime" "$programs" >"$tmp/lintian" 2>&1 || true
-    if grep '^E: ' "$tmp/lintian"; then
-        fail "lintian reports errors"
-    fi
-    echo "ok: lintian reports no error ($(grep -c '^W: ' "$tmp/lintian") warnings)"
-
-    # The archives: the binary one holds the three packages' files, the
-    # source one the tree without build trees or version control.
+    rm -rf "$tree/_CPack_Packages" "$tree"/vesk-*.tar.gz
+    (cd "$tree" && cpack -G TGZ && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 \
+        || { cat "$tmp/cpack.log" >&2; stop "cpack failed"; }
+    # The binary archive holds the library, the shared library and the
+    # programs; the source one the tree without build trees or version
+    # control.
     tar -tzf "$tree/vesk-$v-Linux.tar.gz" >"$tmp/binary"
     for path in "$VESK_LIBDIR/libvesk.a" "$VESK_LIBDIR/libvesk.so.$v" include/vesk/darray.h bin/vesk libexec/vesk/greetings; do
-        grep -q "^vesk-$v-Linux/$path\$" "$tmp/binary" || fail "vesk-$v-Linux.tar.gz lacks $path"
+        grep -q "^vesk-$v-Linux/$path\$" "$tmp/binary" || stop "vesk-$v-Linux.tar.gz lacks $path"
     done
     tar -tzf "$tree/vesk-$v.tar.gz" >"$tmp/source"
-    for path in CMakeLists.txt CHANGELOG.md LICENSE src/vesk/darray.cpp cmake/VeskPackaging.cmake; do
-        grep -q "^vesk-$v/$path\$" "$tmp/source" || fail "vesk-$v.tar.gz lacks $path"
+    for path in CMakeLists.txt CHANGELOG.md LICENSE src/vesk/darray.cpp debian/rules debian/control; do
+        grep -q "^vesk-$v/$path\$" "$tmp/source" || stop "vesk-$v.tar.gz lacks $path"
     done
     if grep -E "^vesk-$v/(build[^/]*/|\.git(/|$))" "$tmp/source" | head -3 | grep .; then
-        fail "the source archive holds build trees or version control"
+        stop "the source archive holds build trees or version control"
     fi
     echo "ok: the binary and source archives"
     ;;
 
 *)
-    fail "unknown mode"
+    stop "unknown mode"
     ;;
 esac
+checks_done

@@ -15,7 +15,13 @@ page of share/man/man3 with man, as rendered text:
     library's sources;
   - SEE ALSO names only pages that are there;
   - the EXAMPLES program compiles against the installed headers and
-    libvesk, runs with status 0, and writes what the page says it writes;
+    libvesk with gcc and with clang, each build runs with status 0 and
+    writes what the page says it writes (so an example whose output
+    depends on the compiler, as an unspecified order of evaluation makes
+    it, fails);
+  - mandoc -Tlint -W style finds nothing in the page, but for the notes
+    that depend on the machine's manual database (an outdated mandoc.db,
+    a referenced page that is not installed);
   - after mandb over the prefix's manual (its index in a temporary cache,
     never the machine's), `man NAME`, `whatis NAME` and `apropos vesk`
     answer for every name.
@@ -30,12 +36,19 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import checks  # noqa: E402  (the tests' shared helpers)
+from checks import done, fail  # noqa: E402
+
 BUILD = os.environ["VESK_BUILD_DIR"]
 SOURCE = os.environ["VESK_SOURCE_DIR"]
 LIBDIR = os.environ.get("VESK_LIBDIR", "lib")
 CC = os.environ.get("CC", "cc")
-# A sanitized libvesk links only into a sanitized program.
+# A sanitized libvesk links only into a sanitized program, of the
+# compiler that built it (the sanitizer runtimes of gcc and clang do not
+# mix); a plain one is built with both compilers.
 SANITIZE = ["-fsanitize=address,undefined", "-fno-omit-frame-pointer"] if os.environ.get("VESK_SANITIZE") == "ON" else []
+COMPILERS = [CC] if SANITIZE else ["gcc", "clang"]
 
 # Each topic page and the installed header it covers.
 PAGES = {
@@ -46,14 +59,6 @@ PAGES = {
     "vesk_diag": "diag.h",
     "libvesk": "version.h",
 }
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message, file=sys.stderr)
-
 
 def run(argv, **kwargs):
     return subprocess.run(argv, capture_output=True, text=True, **kwargs)
@@ -176,16 +181,36 @@ def min_indent(code):
 
 
 def check_page(page, header, prefix, strings, tmp):
+    before = len(checks.failures)
+    public = check_page_parts(page, header, prefix, strings, tmp)
+    if len(checks.failures) == before:
+        print(f"ok: {page}(3) covers {header}; its EXAMPLES program runs as shown built with {' and '.join(COMPILERS)}")
+    return public
+
+
+# mandoc's notes about the machine's manual, not about the page.
+MACHINE_NOTES = re.compile(r"outdated mandoc\.db|referenced manual not found")
+
+
+def check_lint(page, path):
+    out = run(["mandoc", "-Tlint", "-W", "style", path])
+    notes = [line for line in (out.stdout + out.stderr).splitlines() if line and not MACHINE_NOTES.search(line)]
+    for line in notes:
+        fail(f"{page}(3): mandoc -Tlint: {line}")
+
+
+def check_page_parts(page, header, prefix, strings, tmp):
     man3 = os.path.join(prefix, "share", "man", "man3")
     path = os.path.join(man3, page + ".3")
+    check_lint(page, path)
     text = render(path)
     if text is None:
         fail(f"man -l {path} failed")
         return []
     parts = sections(text)
-    wanted = ["NAME", "LIBRARY", "SYNOPSIS", "DESCRIPTION", "RETURN VALUE", "ERRORS", "EXAMPLES", "SEE ALSO"]
+    wanted = ["NAME", "LIBRARY", "SYNOPSIS", "DESCRIPTION", "RETURN VALUES", "EXAMPLES", "ERRORS", "SEE ALSO"]
     if page == "libvesk":
-        wanted.remove("RETURN VALUE")  # the overview: version macros, no functions
+        wanted.remove("RETURN VALUES")  # the overview: version macros, no functions
         wanted.remove("ERRORS")
     for section in wanted:
         if section not in parts:
@@ -248,25 +273,35 @@ def check_examples(page, blocks, prefix, tmp):
     os.mkdir(work)
     with open(os.path.join(work, "app.c"), "w", encoding="utf-8") as f:
         f.write(blocks[0][1] + "\n")
-    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, LIBDIR, "pkgconfig"))
+    libdir = os.path.join(prefix, LIBDIR)
+    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(libdir, "pkgconfig"))
     flags = run(["pkg-config", "--cflags", "--libs", "vesk"], env=env)
     if flags.returncode != 0:
         fail(f"pkg-config --cflags --libs vesk failed: {flags.stderr}")
         return
-    argv = [CC, "-std=c11", "-Wall", "-Wextra", "-Werror"] + SANITIZE + ["app.c", "-o", "app"] + shlex.split(flags.stdout)
-    built = run(argv, cwd=work)
-    if built.returncode != 0:
-        fail(f"{page}(3): the EXAMPLES program does not compile: {' '.join(argv)}\n{built.stderr}")
-        return
-    ran = run([os.path.join(work, "app")], cwd=work)
-    if ran.returncode != 0:
-        fail(f"{page}(3): the EXAMPLES program exits with {ran.returncode}")
-    for before, block in blocks[1:]:
-        stream = "stderr" if "standard error" in before else "stdout"
-        got = getattr(ran, stream).rstrip("\n")
-        if got != block.rstrip("\n"):
-            fail(f"{page}(3): the EXAMPLES program writes on {stream}:\n{got}\nnot, as the page says:\n{block}")
-    print(f"ok: {page}(3): the EXAMPLES program compiles and runs as shown")
+    outputs = {}
+    for compiler in COMPILERS:
+        app = f"app-{os.path.basename(compiler)}"
+        # The rpath finds libvesk.so.0 where the tree installs the shared
+        # library too.
+        argv = ([compiler, "-std=c11", "-Wall", "-Wextra", "-Werror"] + SANITIZE
+                + ["app.c", "-o", app] + shlex.split(flags.stdout) + [f"-Wl,-rpath,{libdir}"])
+        built = run(argv, cwd=work)
+        if built.returncode != 0:
+            fail(f"{page}(3): the EXAMPLES program does not compile: {' '.join(argv)}\n{built.stderr}")
+            continue
+        ran = run([os.path.join(work, app)], cwd=work)
+        outputs[compiler] = (ran.stdout, ran.stderr)
+        if ran.returncode != 0:
+            fail(f"{page}(3): the EXAMPLES program built with {compiler} exits with {ran.returncode}")
+        for text, block in blocks[1:]:
+            stream = "stderr" if "standard error" in text else "stdout"
+            got = getattr(ran, stream).rstrip("\n")
+            if got != block.rstrip("\n"):
+                fail(f"{page}(3): the EXAMPLES program built with {compiler} writes on {stream}:\n{got}\n"
+                     f"not, as the page says:\n{block}")
+    if len(set(outputs.values())) > 1:
+        fail(f"{page}(3): the EXAMPLES program writes one thing built with gcc, another with clang: {outputs}")
 
 
 def check_index(prefix, names, tmp):
@@ -319,8 +354,7 @@ def main():
             if entry[:-2] not in [n for _, n in names]:
                 fail(f"share/man/man3/{entry} is no page or name of the reference")
         check_index(prefix, names, tmp)
-    if failures:
-        sys.exit(f"{len(failures)} failures")
+    done("manpage_test")
 
 
 if __name__ == "__main__":

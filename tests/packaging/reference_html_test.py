@@ -9,7 +9,8 @@ reader would, and fails on:
     page of every installed HEADER and the learning path;
   - a brief that is no complete sentence (Doxygen's brief is the comment's
     first sentence, and a full stop inside one, as in "0 .. max", cuts it);
-  - Markdown that Doxygen left unrendered (a backtick in the prose);
+  - Markdown that Doxygen left unrendered (a backtick in the prose), or
+    markup it escaped into text (a tag such as <tt> shown in a heading);
   - a local link or picture that leads nowhere, or to an anchor its page
     does not have;
   - a file list that is not the installed headers, in one folder;
@@ -21,6 +22,9 @@ import os
 import re
 import sys
 import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import done, fail  # noqa: E402  (the tests' shared helpers)
 
 
 class Page(html.parser.HTMLParser):
@@ -37,9 +41,13 @@ class Page(html.parser.HTMLParser):
         self.prose = []  # text outside code blocks
         self._divs = 0
         self._code_at = None
+        self.headings = []  # the text of each h1 ... h6
+        self._heading = None
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
+        if re.fullmatch(r"h[1-6]", tag):
+            self._heading = []
         if tag == "div":
             self._divs += 1
             if self._code_at is None and "fragment" in (attrs.get("class") or ""):
@@ -58,6 +66,9 @@ class Page(html.parser.HTMLParser):
             self._brief, self._depth = [], 1
 
     def handle_endtag(self, tag):
+        if re.fullmatch(r"h[1-6]", tag) and self._heading is not None:
+            self.headings.append("".join(self._heading))
+            self._heading = None
         if tag == "div":
             if self._code_at == self._divs:
                 self._code_at = None
@@ -72,6 +83,8 @@ class Page(html.parser.HTMLParser):
 
     def handle_data(self, data):
         self.text.append(data)
+        if self._heading is not None:
+            self._heading.append(data)
         if self._code_at is None:
             self.prose.append(data)
         if self._brief is not None:
@@ -99,12 +112,6 @@ def main():
     if len(sys.argv) < 4:
         sys.exit("usage: reference_html_test.py HTML_DIR SOURCE_DIR HEADER...")
     root, source, headers = sys.argv[1], sys.argv[2], sys.argv[3:]
-    failures = []
-
-    def fail(message):
-        failures.append(message)
-        print("FAIL: " + message, file=sys.stderr)
-
     pages = {}
     for folder, _, files in os.walk(root):
         for name in files:
@@ -154,6 +161,9 @@ def main():
         for text in page.prose:
             if "`" in text:
                 fail(f"{where}: Markdown left as it was: {' '.join(text.split())[:80]!r}")
+        for heading in page.headings:
+            if re.search(r"</?[A-Za-z][^>]*>", heading):
+                fail(f"{where}: a heading shows markup as text: {' '.join(heading.split())!r}")
         for brief in page.briefs:
             ok, text = complete_sentence(brief)
             checked += 1
@@ -172,9 +182,8 @@ def main():
                 fail(f"{where}: the link {link} names an anchor its page does not have")
     if checked == 0:
         fail("found no brief to check")
-    if failures:
-        sys.exit(f"{len(failures)} failures")
-    print(f"ok: {len(pages)} pages, {checked} briefs, every local link leads to its page and anchor")
+    done("reference_html_test",
+         f"{len(pages)} pages, {checked} briefs, every local link leads to its page and anchor")
 
 
 if __name__ == "__main__":

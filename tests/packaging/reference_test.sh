@@ -8,9 +8,8 @@
 set -eu
 doxyfile=$1
 src=$2
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-reference.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+CHECK=reference_test
+. "$(dirname "$0")/../support/checks.sh"
 
 # doxygen_on CASE: runs the configuration over $tmp/CASE/*.h; status in
 # $status, Doxygen's warnings in $tmp/CASE.log.
@@ -31,8 +30,7 @@ with_fault() {
     cp "$src"/src/vesk/diag.h "$src"/src/vesk/darray.h "$src"/src/vesk/list.h "$tmp/$1/"
     sed -i "$2" "$tmp/$1/$3"
     if cmp -s "$src/src/vesk/$3" "$tmp/$1/$3"; then
-        echo "FAIL: $1: the edit changed nothing" >&2
-        failures=$((failures + 1))
+        fail "$1: the edit changed nothing"
     fi
 }
 
@@ -41,8 +39,7 @@ cp "$src"/src/vesk/diag.h "$src"/src/vesk/darray.h "$src"/src/vesk/list.h "$tmp/
 doxygen_on as_is
 if [ "$status" -ne 0 ]; then
     cat "$tmp/as_is.log" >&2
-    echo "FAIL: the headers as they are do not pass" >&2
-    exit 1
+    stop "the headers as they are do not pass"
 fi
 
 # case | edit | header | what the warning names
@@ -50,12 +47,10 @@ while IFS='|' read -r name edit header names; do
     with_fault "$name" "$edit" "$header"
     doxygen_on "$name"
     if [ "$status" -eq 0 ]; then
-        echo "FAIL: $name: Doxygen passed" >&2
-        failures=$((failures + 1))
+        fail "$name: Doxygen passed"
     elif ! grep -q "$names" "$tmp/$name.log"; then
         cat "$tmp/$name.log" >&2
-        echo "FAIL: $name: no warning naming '$names'" >&2
-        failures=$((failures + 1))
+        fail "$name: no warning naming '$names'"
     else
         echo "ok: $name fails: $(grep -m 1 "$names" "$tmp/$name.log")"
     fi
@@ -66,6 +61,4 @@ undocumented_field|s/^    int count; .*/    int count;/|list.h|count
 broken_reference|s/Returns count; a null list/Returns count (see @ref List_nowhere); a null list/|list.h|List_nowhere
 CASES
 
-if [ "$failures" -ne 0 ]; then
-    exit 1
-fi
+checks_done

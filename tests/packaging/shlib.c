@@ -17,7 +17,8 @@ static int by_text(const void *a, const void *b)
     return strcmp(*(const char *const *)a, *(const char *const *)b);
 }
 
-int shlib_run(void)
+/* Exported by name, also when the object is built with hidden visibility. */
+__attribute__((visibility("default"))) int shlib_run(void)
 {
     static char *words[] = {"pear", "apple", "fig"};
     DArray *array = NULL;

@@ -448,7 +448,8 @@ TEST_F(TextfxFunctions, CaseMappingOverLengths)
     };
     lib_function upper = function("uppercase");
     lib_function lower = function("lowercase");
-    ASSERT_TRUE(upper != nullptr && lower != nullptr);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
     for (const Row &row : rows) {
         SCOPED_TRACE("length " + std::to_string(row.length));
         int rc = -7;
@@ -488,7 +489,7 @@ TEST_F(TextfxFunctions, OnlyAsciiLettersChangeCase)
 TEST_F(TextfxFunctions, PrintAMessageIgnoresTheLength)
 {
     lib_function print = function("print_a_message");
-    ASSERT_TRUE(print != nullptr);
+    ASSERT_NE(print, nullptr);
     for (int length : {13, 0, -5, 1000}) {
         SCOPED_TRACE("length " + std::to_string(length));
         int rc = -7;
@@ -507,7 +508,7 @@ TEST_F(TextfxFunctions, PrintAMessageIgnoresTheLength)
 TEST_F(TextfxFunctions, FailOnPurposeAlwaysReturnsOneAndWritesNothing)
 {
     lib_function fail = function("fail_on_purpose");
-    ASSERT_TRUE(fail != nullptr);
+    ASSERT_NE(fail, nullptr);
     struct Args {
         const char *text;
         int length;
@@ -539,8 +540,8 @@ std::string inspect_plugin(const std::string &tool,
     std::vector<std::string> all = args;
     all.push_back(build_path("libtextfx.so"));
     ProgramResult result = run_program(tool, all);
-    EXPECT_TRUE(result.exited && result.status == 0)
-        << tool << ": " << result.err;
+    EXPECT_TRUE(result.exited) << tool << ": " << result.err;
+    EXPECT_EQ(result.status, 0) << tool << ": " << result.err;
     return result.out;
 }
 

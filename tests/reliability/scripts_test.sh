@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# scripts_test.sh SOURCE_DIR MODE: the project's scripts as commands.
+# scripts_test.sh MODE: the project's scripts as commands, those of the
+# source tree VESK_SOURCE_DIR (CTest sets it).
 #
 #   cli       every script: -h/--help prints its usage on standard output
 #             and exits 0 before doing anything; an unknown option gets one
@@ -10,6 +11,9 @@
 #             line and status 130.
 #   tour      scripts/tour on a tree where the build made nothing: every
 #             missing program is a failure, not a skipped run.
+#   cache     scripts/lib/cache on a small cache: the value of an entry
+#             whatever its type and its characters, status 1 for a name
+#             that is only a prefix or a pattern of one.
 #   compare   bench/compare on two small runs: a ratio whose medians are
 #             close agrees, one whose spread crosses 1 in both runs is
 #             within noise, any other differs and fails the comparison.
@@ -18,19 +22,14 @@
 # scripts drive (cmake, ctest, valgrind, apt-get, ...), put first on PATH:
 # each notes its call in a log, which must stay empty.
 set -eu
-src=$1
-mode=$2
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vesk-scripts.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+src=${VESK_SOURCE_DIR:?the source root is needed in VESK_SOURCE_DIR}
+mode=$1
+CHECK="scripts_test ($mode)"
+. "$(dirname "$0")/../support/checks.sh"
 
 mkdir "$tmp/bin"
-for tool in cmake ctest valgrind apt-get dpkg-query sudo doxygen clang-tidy cppcheck clang-format; do
+for tool in cmake ctest valgrind apt-get dpkg-query sudo doxygen clang-tidy cppcheck clang-format \
+    shellcheck pyflakes3; do
     printf '#!/bin/sh\necho "%s $*" >>"%s/called"\n' "$tool" "$tmp" >"$tmp/bin/$tool"
     chmod +x "$tmp/bin/$tool"
 done
@@ -42,7 +41,9 @@ export PATH
 run() {
     rm -f "$tmp/called"
     status=0
-    (cd "$tmp" && "$src/$@") >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+    command=$1
+    shift
+    (cd "$tmp" && "$src/$command" "$@") >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
 }
 
 nothing_done() {
@@ -69,7 +70,7 @@ case $mode in
 cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
-             scripts/lib/configure bench/run bench/compare bench/grade-class tests/fuzz/run_fuzzers .ci/run
+             scripts/lib/configure scripts/lib/cache bench/run bench/compare bench/grade-class tests/fuzz/run_fuzzers .ci/run
              scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
         for help in -h --help; do
@@ -102,6 +103,7 @@ cli)
         [ ! -e "$tmp/no" ] || fail "$script created $missing"
     done
     refused scripts/capture-docs "scripts/capture-docs: no such directory: $missing" --check "$missing"
+    refused scripts/lib/cache "scripts/lib/cache: no such directory: $missing" "$missing" CMAKE_GENERATOR
     # scripts/lint analyses in its own tree, build-lint/, and takes none.
     refused scripts/lint "scripts/lint: unexpected argument: $missing" "$missing"
     [ ! -e "$tmp/no" ] || fail "scripts/lint created $missing"
@@ -121,6 +123,8 @@ scripts/build|unknown option: -x|-x
 scripts/build|-D needs a value|-D
 scripts/build|unexpected argument: now|now
 scripts/lib/configure|the name of a preset is needed|
+scripts/lib/configure|-B needs a value|-B
+scripts/lib/cache|a build tree and the name of an entry are needed|.
 scripts/coverage|unknown option: --print-all|--print-all
 tests/fuzz/run_fuzzers|SECONDS must be a whole number above 0: 0|build-fuzz 0
 tests/fuzz/run_fuzzers|no fuzz target named lists|build-fuzz 5 lists
@@ -184,6 +188,36 @@ tour)
     grep -q 'every program ran as expected' "$tmp/out" && fail "tour: claims success"
     grep -q "cmake --build $tree --target tour" "$tmp/called" \
         || fail "tour: did not build the target tour: $(cat "$tmp/called" 2>/dev/null)"
+    ;;
+
+cache)
+    tree=$tmp/tree
+    mkdir "$tree"
+    cat >"$tree/CMakeCache.txt" <<'CACHE'
+# This is the CMakeCache file.
+//Build type
+CMAKE_BUILD_TYPE:STRING=
+VESK_SHARED:BOOL=ON
+VESK_SHARED_EXTRA:BOOL=OFF
+CMAKE_C_FLAGS:STRING=-O2 -DNAME=VALUE
+CMAKE_GENERATOR:INTERNAL=Ninja
+CACHE
+    # name | status | value printed
+    while IFS='|' read -r name want value; do
+        run scripts/lib/cache "$tree" "$name"
+        [ "$status" -eq "$want" ] || fail "cache $name: exit status $status, expected $want"
+        [ "$(cat "$tmp/out")" = "$value" ] || fail "cache $name: printed '$(cat "$tmp/out")', expected '$value'"
+    done <<'CASES'
+VESK_SHARED|0|ON
+VESK_SHARED_EXTRA|0|OFF
+CMAKE_C_FLAGS|0|-O2 -DNAME=VALUE
+CMAKE_GENERATOR|0|Ninja
+CMAKE_BUILD_TYPE|0|
+VESK|1|
+VESK_SHARED_EX|1|
+VESK.SHARED|1|
+Build type|1|
+CASES
     ;;
 
 compare)
@@ -258,8 +292,4 @@ PY
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-    echo "scripts_test ($mode): $failures failure(s)" >&2
-    exit 1
-fi
-echo "scripts_test ($mode): passed"
+checks_done

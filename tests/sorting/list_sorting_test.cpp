@@ -736,7 +736,7 @@ TEST(SortBottomUp, LongListSortsOnASmallStack)
 
     EXPECT_EQ(job.result, list.get());
     EXPECT_EQ(list->count, (int)count);
-    EXPECT_TRUE(strings(list.get()) == expected);
+    EXPECT_EQ(strings(list.get()), expected);
     EXPECT_EQ(list_link_fault(list.get()), "");
 }
 

@@ -146,7 +146,7 @@ TEST_P(MergeSequence, SortMatchesTheOneValueAtATimeModel)
         EXPECT_EQ(out, "");
         EXPECT_EQ(err, "");
         ASSERT_EQ(seen.size(), expected.size()) << "seed " << seed;
-        EXPECT_TRUE(seen == expected) << "seed " << seed;
+        EXPECT_EQ(seen, expected) << "seed " << seed;
         EXPECT_EQ(list_values(list.get()),
                   std::vector<char *>(model.begin(), model.end()))
             << "seed " << seed;
@@ -195,7 +195,7 @@ TEST(MergeSequenceSteps, MergeAppendsToAFilledListAndSplitStopsAtANull)
         });
         EXPECT_EQ(result, 1);
         EXPECT_EQ(out, std::string(list_sorting_texts::kTargetFilled) + "\n");
-        EXPECT_TRUE(seen == expected) << "seed " << seed;
+        EXPECT_EQ(seen, expected) << "seed " << seed;
         EXPECT_EQ(list_values(target.get()),
                   std::vector<char *>(model.begin(), model.end()));
         EXPECT_EQ(list_link_fault(target.get()), "");
@@ -219,7 +219,7 @@ TEST(MergeSequenceSteps, MergeAppendsToAFilledListAndSplitStopsAtANull)
         TestList out1, out2;
         seen.clear();
         EXPECT_EQ(Split(target.get(), out1.get(), out2.get(), cmp_seen), 0);
-        EXPECT_TRUE(seen == expected) << "seed " << seed;
+        EXPECT_EQ(seen, expected) << "seed " << seed;
         EXPECT_EQ(list_values(out1.get()),
                   std::vector<char *>(s1.begin(), s1.end()));
         EXPECT_EQ(list_values(out2.get()),
@@ -299,7 +299,7 @@ TEST_P(AliasedLists, GiveWhatOneValueAtATimeGivesOrAreRefused)
     // Merging one list given twice compares its head with itself, and the
     // same node moves whichever wins: those comparisons tell nothing.
     if (!(c.merge && c.list1 == c.list2 && c.result == 1)) {
-        EXPECT_TRUE(seen == expected);
+        EXPECT_EQ(seen, expected);
     }
     for (int k = 0; k < 3; k++) {
         SCOPED_TRACE("list " + std::to_string(k));

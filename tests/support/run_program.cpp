@@ -259,7 +259,13 @@ std::string build_path(const std::string &name)
 
 std::string source_path(const std::string &relative)
 {
-    return std::string(VESK_SOURCE_DIR) + "/" + relative;
+    const char *root = std::getenv("VESK_SOURCE_DIR");
+    if (root == nullptr || *root == '\0') {
+        throw std::runtime_error(
+            "VESK_SOURCE_DIR is not set: run the tests through ctest, "
+            "which sets it to the source root");
+    }
+    return std::string(root) + "/" + relative;
 }
 
 TempDir::TempDir()

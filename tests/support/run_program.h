@@ -41,7 +41,9 @@ ProgramResult run_program(const std::string &path,
 // build/<name>: where the build puts a deliverable.
 std::string build_path(const std::string &name);
 
-// <source root>/<relative>.
+// <source root>/<relative>, the root taken from the environment variable
+// VESK_SOURCE_DIR (CTest sets it for every test); throws std::runtime_error
+// when it is not set.
 std::string source_path(const std::string &relative);
 
 // A fresh empty directory under the system's temporary directory, removed
