@@ -54,14 +54,15 @@ void record(const std::string &text, ByteOrigin origin)
 }
 
 // One conversion, its '*' already replaced by numbers, formatted with the
-// argument its letter and length modifier take.  The spec is taken apart
+// argument its letter and length modifier take.  The directive is taken apart
 // from a format the compiler checked at the program's call.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-template <typename T> std::string formatted(const std::string &spec, T value)
+template <typename T>
+std::string formatted(const std::string &directive, T value)
 {
     char small[128];
-    int n = snprintf(small, sizeof small, spec.c_str(), value);
+    int n = snprintf(small, sizeof small, directive.c_str(), value);
     if (n < 0) {
         return "";
     }
@@ -69,33 +70,33 @@ template <typename T> std::string formatted(const std::string &spec, T value)
         return std::string(small, static_cast<size_t>(n));
     }
     std::string text(static_cast<size_t>(n) + 1, '\0');
-    snprintf(&text[0], text.size(), spec.c_str(), value);
+    snprintf(&text[0], text.size(), directive.c_str(), value);
     text.resize(static_cast<size_t>(n));
     return text;
 }
 #pragma GCC diagnostic pop
 
-// Formats the conversion spec (from '%' to its letter, length modifier
+// Formats the conversion directive (from '%' to its letter, length modifier
 // included) with the next argument; false for a letter this does not know.
-bool convert(const std::string &spec, const std::string &length, char letter,
-             va_list *args, std::string *out, ByteOrigin *origin)
+bool convert(const std::string &directive, const std::string &length,
+             char letter, va_list *args, std::string *out, ByteOrigin *origin)
 {
     *origin = ByteOrigin::FROM_INTEGER;
     switch (letter) {
     case 'd':
     case 'i':
         if (length == "ll" || length == "q") {
-            *out = formatted(spec, va_arg(*args, long long));
+            *out = formatted(directive, va_arg(*args, long long));
         } else if (length == "l") {
-            *out = formatted(spec, va_arg(*args, long));
+            *out = formatted(directive, va_arg(*args, long));
         } else if (length == "j") {
-            *out = formatted(spec, va_arg(*args, intmax_t));
+            *out = formatted(directive, va_arg(*args, intmax_t));
         } else if (length == "z") {
-            *out = formatted(spec, va_arg(*args, ssize_t));
+            *out = formatted(directive, va_arg(*args, ssize_t));
         } else if (length == "t") {
-            *out = formatted(spec, va_arg(*args, ptrdiff_t));
+            *out = formatted(directive, va_arg(*args, ptrdiff_t));
         } else {
-            *out = formatted(spec, va_arg(*args, int));
+            *out = formatted(directive, va_arg(*args, int));
         }
         return true;
     case 'o':
@@ -103,38 +104,38 @@ bool convert(const std::string &spec, const std::string &length, char letter,
     case 'x':
     case 'X':
         if (length == "ll" || length == "q") {
-            *out = formatted(spec, va_arg(*args, unsigned long long));
+            *out = formatted(directive, va_arg(*args, unsigned long long));
         } else if (length == "l") {
-            *out = formatted(spec, va_arg(*args, unsigned long));
+            *out = formatted(directive, va_arg(*args, unsigned long));
         } else if (length == "j") {
-            *out = formatted(spec, va_arg(*args, uintmax_t));
+            *out = formatted(directive, va_arg(*args, uintmax_t));
         } else if (length == "z") {
-            *out = formatted(spec, va_arg(*args, size_t));
+            *out = formatted(directive, va_arg(*args, size_t));
         } else if (length == "t") {
-            *out = formatted(spec, va_arg(*args, ptrdiff_t));
+            *out = formatted(directive, va_arg(*args, ptrdiff_t));
         } else {
-            *out = formatted(spec, va_arg(*args, unsigned int));
+            *out = formatted(directive, va_arg(*args, unsigned int));
         }
         return true;
     case 'c':
         *origin = ByteOrigin::FROM_TEXT;
         if (length == "l") {
-            *out = formatted(spec, va_arg(*args, wint_t));
+            *out = formatted(directive, va_arg(*args, wint_t));
         } else {
-            *out = formatted(spec, va_arg(*args, int));
+            *out = formatted(directive, va_arg(*args, int));
         }
         return true;
     case 's':
         *origin = ByteOrigin::FROM_TEXT;
         if (length == "l") {
-            *out = formatted(spec, va_arg(*args, const wchar_t *));
+            *out = formatted(directive, va_arg(*args, const wchar_t *));
         } else {
-            *out = formatted(spec, va_arg(*args, const char *));
+            *out = formatted(directive, va_arg(*args, const char *));
         }
         return true;
     case 'p':
         *origin = ByteOrigin::FROM_OTHER;
-        *out = formatted(spec, va_arg(*args, void *));
+        *out = formatted(directive, va_arg(*args, void *));
         return true;
     case 'f':
     case 'F':
@@ -146,9 +147,9 @@ bool convert(const std::string &spec, const std::string &length, char letter,
     case 'A':
         *origin = ByteOrigin::FROM_OTHER;
         if (length == "L") {
-            *out = formatted(spec, va_arg(*args, long double));
+            *out = formatted(directive, va_arg(*args, long double));
         } else {
-            *out = formatted(spec, va_arg(*args, double));
+            *out = formatted(directive, va_arg(*args, double));
         }
         return true;
     default:
@@ -188,36 +189,36 @@ int traced_vprintf(const char *format, va_list *args)
             continue;
         }
         // %[flags][width][.precision][length]letter, each '*' taken from
-        // the arguments and written into the spec as a number.
+        // the arguments and written into the directive as a number.
         const char *start = c++;
-        std::string spec = "%";
+        std::string directive = "%";
         while (*c != '\0' && strchr("-+ #0'", *c) != nullptr) {
-            spec += *c++;
+            directive += *c++;
         }
         if (*c == '*') {
             int width = va_arg(*args, int);
             if (width < 0) {
-                spec += '-';
+                directive += '-';
             }
-            spec +=
+            directive +=
                 std::to_string(width < 0 ? -static_cast<long>(width) : width);
             c++;
         }
         while (*c >= '0' && *c <= '9') {
-            spec += *c++;
+            directive += *c++;
         }
         if (*c == '.') {
             c++;
             if (*c == '*') {
                 int precision = va_arg(*args, int);
                 if (precision >= 0) {
-                    spec += "." + std::to_string(precision);
+                    directive += "." + std::to_string(precision);
                 }
                 c++;
             } else {
-                spec += '.';
+                directive += '.';
                 while (*c >= '0' && *c <= '9') {
-                    spec += *c++;
+                    directive += *c++;
                 }
             }
         }
@@ -225,14 +226,14 @@ int traced_vprintf(const char *format, va_list *args)
         while (*c != '\0' && strchr("hlqjztL", *c) != nullptr) {
             length += *c++;
         }
-        // An hh or h argument arrives promoted to int; the spec keeps the
+        // An hh or h argument arrives promoted to int; the directive keeps the
         // modifier, so snprintf converts it back as printf would.
         const std::string promoted =
             length == "hh" || length == "h" ? "" : length;
         std::string piece;
         ByteOrigin origin = ByteOrigin::FROM_LITERAL;
-        if (*c == '\0' ||
-            !convert(spec + length + *c, promoted, *c, args, &piece, &origin)) {
+        if (*c == '\0' || !convert(directive + length + *c, promoted, *c, args,
+                                   &piece, &origin)) {
             // Not followed: the rest goes out as it stands, and the trace
             // says so.
             if (format_trace().unparsed.empty()) {
