@@ -104,7 +104,7 @@ set(DOXYGEN_WARN_AS_ERROR FAIL_ON_WARNINGS)
 # vesk_doc_page.py has made those links the reference's own.
 set(VESK_DOCS_PAGES_DIR ${PROJECT_BINARY_DIR}/docs/pages)
 set(VESK_DOC_PAGES)
-foreach(name IN ITEMS reference README learning-path containers plugin console techniques output
+foreach(name IN ITEMS reference README learning-path teaching containers plugin console techniques output
     hardware performance reliability)
   set(page ${PROJECT_SOURCE_DIR}/docs/${name}.md)
   set(copy ${VESK_DOCS_PAGES_DIR}/docs/${name}.md)

@@ -91,6 +91,24 @@ TEST(FileRoundtrip, LinkAtTheNameHasItsTargetOverwritten)
     EXPECT_EQ(text, std::string(kGreeting) + "\n");
 }
 
+// The echo is what the file gave back, not the text the program wrote: a
+// link at the name to /dev/null takes the greeting and gives back nothing,
+// so the first phase echoes nothing and still meets the end of the file.
+// The second phase, the link removed by the first, reads the name back from
+// a file of its own.
+TEST(FileRoundtrip, EchoIsWhatTheFileGaveBack)
+{
+    TempDir dir;
+    fs::create_symlink("/dev/null", dir.path() + "/hello.txt");
+    auto r = run_program(build_path("file_roundtrip"), {}, "", dir.path());
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(kEndOfFile) + "\n" +
+                         vesk_test::filled(kNameLine, {kName}) + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(is_empty_dir(dir.path()));
+}
+
 TEST(FileRoundtrip, UncreatableFileWritesNothingToStandardOutput)
 {
     // A read-only directory stops anyone but root; /proc stops root too.

@@ -5,14 +5,46 @@
 // expected/, which were reviewed once against the published rows and the
 // conversion rules.  Those published rows are checked here as well, so an
 // expected file edited by mistake still shows.
+//
+// signed_table is also compiled into this test, so its row helpers are
+// called with other values and its output calls are traced: a table whose
+// bytes are right but whose fields were never converted fails.
 #include <gtest/gtest.h>
+
+#include <limits.h>
+#include <stdio.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "capture.h"
+#include "exit_check.h"
+#include "format_trace.h"
 #include "run_program.h"
+
+// The program's source unit with its main renamed, so that GoogleTest's
+// stays the entry point, and its output calls traced.
+#define main signed_table_main
+#define printf traced_printf
+#define fprintf traced_fprintf
+#define puts traced_puts
+#define fputs traced_fputs
+#define putchar traced_putchar
+#define putc traced_fputc
+#define fputc traced_fputc
+#define fwrite traced_fwrite
+#include "programs/signed_table.cpp"
+#undef fwrite
+#undef fputc
+#undef putc
+#undef putchar
+#undef fputs
+#undef puts
+#undef fprintf
+#undef printf
+#undef main
 
 using vesk_test::build_path;
 using vesk_test::ProgramResult;
@@ -44,44 +76,108 @@ ProgramResult run_clean(const std::string &name)
 
 } // namespace
 
+// The whole output of signed_table.
+// clang-format off
+const std::string kSignedTable =
+    " Signed Printf \n"
+    " Name   right   left   zero   right   left\n"
+    "      aligned aligned filled minimum minimum whatever\n"
+    " Specifier %10d %-10d %-.10d %10.3d %-10.3d %d\n"
+    " [        12] [12        ] [0000000012] [       012] [012       ] [12]\n"
+    " [2147483647] [2147483647] [2147483647] [2147483647] [2147483647] [2147483647]\n"
+    " [       130] [130       ] [0000000130] [       130] [130       ] [130]\n"
+    " [        82] [82        ] [0000000082] [       082] [082       ] [82]\n"
+    " [      0x82] [0x82      ] [0x0000000082] [     0x082] [0x082     ] [0x82]\n"
+    " [       -12] [-12       ] [-0000000012] [      -012] [-012      ] [-12]\n"
+    "\n"
+    " Specifier %20lld %-20lld %-.20lld\n"
+    " [ 9223372036854775807] [9223372036854775807 ] [09223372036854775807]\n"
+    " %20.3lld %-20.3lld %lld\n"
+    " [ 9223372036854775807] [9223372036854775807 ] [9223372036854775807]\n"
+    "\n"
+    "Powers of 2: 2^0, 2^2, 2^4, 2^6, 2^8, 2^10\n"
+    " [     1] [1     ] [000001] [   001] [001   ] [1]\n"
+    " [     4] [4     ] [000004] [   004] [004   ] [4]\n"
+    " [    16] [16    ] [000016] [   016] [016   ] [16]\n"
+    " [    64] [64    ] [000064] [   064] [064   ] [64]\n"
+    " [   256] [256   ] [000256] [   256] [256   ] [256]\n"
+    " [  1024] [1024  ] [001024] [  1024] [1024  ] [1024]\n"
+    "\n"
+    "Powers of 9: 9^1, 9^2, 9^3, 9^4\n"
+    " [     9] [9     ] [000009] [   009] [009   ] [9]\n"
+    " [    81] [81    ] [000081] [   081] [081   ] [81]\n"
+    " [   729] [729   ] [000729] [   729] [729   ] [729]\n"
+    " [  6561] [6561  ] [006561] [  6561] [6561  ] [6561]\n"
+    " [ 59049] [59049 ] [059049] [ 59049] [59049 ] [59049]\n";
+// clang-format on
+
 TEST(SignedTable, PrintsTheWholeTable)
 {
-    // clang-format off
-    const std::string expected =
-        " Signed Printf \n"
-        " Name   right   left   zero   right   left\n"
-        "      aligned aligned filled minimum minimum whatever\n"
-        " Specifier %10d %-10d %-.10d %10.3d %-10.3d %d\n"
-        " [        12] [12        ] [0000000012] [       012] [012       ] [12]\n"
-        " [2147483647] [2147483647] [2147483647] [2147483647] [2147483647] [2147483647]\n"
-        " [       130] [130       ] [0000000130] [       130] [130       ] [130]\n"
-        " [        82] [82        ] [0000000082] [       082] [082       ] [82]\n"
-        " [      0x82] [0x82      ] [0x0000000082] [     0x082] [0x082     ] [0x82]\n"
-        " [       -12] [-12       ] [-0000000012] [      -012] [-012      ] [-12]\n"
-        "\n"
-        " Specifier %20lld %-20lld %-.20lld\n"
-        " [ 9223372036854775807] [9223372036854775807 ] [09223372036854775807]\n"
-        " %20.3lld %-20.3lld %lld\n"
-        " [ 9223372036854775807] [9223372036854775807 ] [9223372036854775807]\n"
-        "\n"
-        "Powers of 2: 2^0, 2^2, 2^4, 2^6, 2^8, 2^10\n"
-        " [     1] [1     ] [000001] [   001] [001   ] [1]\n"
-        " [     4] [4     ] [000004] [   004] [004   ] [4]\n"
-        " [    16] [16    ] [000016] [   016] [016   ] [16]\n"
-        " [    64] [64    ] [000064] [   064] [064   ] [64]\n"
-        " [   256] [256   ] [000256] [   256] [256   ] [256]\n"
-        " [  1024] [1024  ] [001024] [  1024] [1024  ] [1024]\n"
-        "\n"
-        "Powers of 9: 9^1, 9^2, 9^3, 9^4\n"
-        " [     9] [9     ] [000009] [   009] [009   ] [9]\n"
-        " [    81] [81    ] [000081] [   081] [081   ] [81]\n"
-        " [   729] [729   ] [000729] [   729] [729   ] [729]\n"
-        " [  6561] [6561  ] [006561] [  6561] [6561  ] [6561]\n"
-        " [ 59049] [59049 ] [059049] [ 59049] [59049 ] [59049]\n";
-
     ProgramResult result = run_clean("signed_table");
-    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.out, kSignedTable);
     EXPECT_EQ(split_lines(result.out).size(), 30u);
+}
+
+// The row helpers, given values the table does not hold: zero, values
+// narrower and wider than each field and than each precision, and both
+// extremes, whose sign comes in front of the zeros.
+TEST(SignedTable, RowHelpersConvertAnyValue)
+{
+    const int values[] = {0,       5,         -7,       99999,   -99999,
+                          100000,  1234567,   -1234567, INT_MAX, INT_MIN,
+                          -999999, 123456789, -12345678};
+    for (int value : values) {
+        SCOPED_TRACE("value " + std::to_string(value));
+        char decimal[200];
+        char power[200];
+        snprintf(decimal, sizeof decimal,
+                 " [%10d] [%-10d] [%-.10d] [%10.3d] [%-10.3d] [%d]\n", value,
+                 value, value, value, value, value);
+        snprintf(power, sizeof power,
+                 " [%6d] [%-6d] [%-.6d] [%6.3d] [%-6.3d] [%d]\n", value, value,
+                 value, value, value, value);
+        auto decimal_row =
+            vesk_test::capture_output([&] { print_decimal_row(value); });
+        EXPECT_EQ(decimal_row.first, decimal) << "print_decimal_row";
+        auto power_row =
+            vesk_test::capture_output([&] { print_power_row(value); });
+        EXPECT_EQ(power_row.first, power) << "print_power_row";
+    }
+}
+
+// main in-process: every byte of the table is written through the C streams,
+// and every byte between the brackets (the padding, the zeros, the sign and
+// the 0x of the alternate form included) comes from an integer conversion,
+// not from text written into the program.
+TEST(SignedTable, EveryFieldIsAnIntegerConversion)
+{
+    vesk_test::format_trace_reset();
+    int status = -1;
+    auto [out, err] =
+        vesk_test::capture_output([&] { status = signed_table_main(); });
+    const vesk_test::FormatTrace &trace = vesk_test::format_trace();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(trace.unparsed, "") << "a format this check cannot follow";
+    ASSERT_EQ(out, kSignedTable);
+    ASSERT_TRUE(trace.text == out)
+        << "only " << trace.text.size() << " of the " << out.size()
+        << " bytes of the output were written through the C streams "
+           "(printf, puts, putchar, fputs, fwrite, ...): the rest was "
+           "written another way";
+
+    for (const vesk_test::Field &field : vesk_test::bracketed_fields(out)) {
+        const std::string origin =
+            trace.origin.substr(field.start, field.length);
+        size_t line_start = out.rfind('\n', field.start);
+        line_start = line_start == std::string::npos ? 0 : line_start + 1;
+        EXPECT_EQ(origin, std::string(field.length, vesk_test::FROM_INTEGER))
+            << "the field [" << out.substr(field.start, field.length)
+            << "] of the line \""
+            << out.substr(line_start, out.find('\n', line_start) - line_start)
+            << "\" is not one integer conversion (L: literal text, S: a "
+               "string)";
+    }
 }
 
 TEST(NegativesTable, PrintsTwoComplementPatternsOfEveryRow)

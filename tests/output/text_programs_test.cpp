@@ -3,7 +3,10 @@
 // output, empty standard error, exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,42 @@ void PrintTo(const VowelCase &c, std::ostream *os)
 
 class VowelScan : public ::testing::TestWithParam<VowelCase> {};
 
+// The lines of word by the rules of the classification, for a word made
+// when the test runs: a program holding the lines of the fixed words ready
+// cannot hold these.
+std::string classified(const std::string &word)
+{
+    std::string out;
+    for (size_t i = 0; i < word.size(); i++) {
+        const unsigned char byte = static_cast<unsigned char>(word[i]);
+        const char upper =
+            byte < 128 ? static_cast<char>(std::toupper(byte)) : word[i];
+        const int index = static_cast<int>(i);
+        if (upper == 'Y') {
+            out += i > 2 ? vowel(index, "Y") : "";
+        } else if (std::string("AEIOU").find(upper) != std::string::npos) {
+            out += vowel(index, std::string(1, upper));
+        } else {
+            out += not_a_vowel(index, std::string(1, word[i]));
+        }
+    }
+    return out;
+}
+
+// Every byte but the terminator once, in an order of this run.
+std::string every_byte_shuffled()
+{
+    std::string word;
+    for (int byte = 1; byte < 256; byte++) {
+        word += static_cast<char>(byte);
+    }
+    std::mt19937 order(std::random_device{}());
+    std::shuffle(word.begin(), word.end(), order);
+    return word;
+}
+
+const std::string kShuffled = every_byte_shuffled();
+
 TEST_P(VowelScan, ClassifiesEveryByte)
 {
     const VowelCase &c = GetParam();
@@ -88,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         // U+00E9 is two bytes in UTF-8: one line for each, the raw byte shown.
         VowelCase{"MultiByte", "\xC3\xA9o",
                   not_a_vowel(0, "\xC3") + not_a_vowel(1, "\xA9") +
-                      vowel(2, "O")}),
+                      vowel(2, "O")},
+        VowelCase{"EveryByteInARandomOrder", kShuffled, classified(kShuffled)}),
     [](const ::testing::TestParamInfo<VowelCase> &info) {
         return std::string(info.param.what);
     });

@@ -73,7 +73,7 @@ cli)
     scripts="scripts/build scripts/test scripts/setup scripts/tour scripts/lint scripts/capture-docs
              scripts/install-hooks scripts/hooks/pre-commit
              scripts/lib/configure scripts/lib/cache bench/run bench/compare bench/render.py bench/practise-recheck
-             tests/fuzz/run_fuzzers .ci/run
+             bench/grade-class tests/fuzz/run_fuzzers .ci/run
              scripts/practise scripts/draw-learning-path scripts/coverage"
     for script in $scripts; do
         for help in -h --help; do
