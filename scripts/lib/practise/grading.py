@@ -153,10 +153,14 @@ class Grading:
         if self.sandboxed:
             return self.grade_place(place, checks)
         # Without the sandbox there is no overlay: the class tree holds one
-        # student's file at a time, and ours again at the end (finish).
+        # student's file at a time, and ours again once it is graded, so the
+        # next check of another exercise links none of this student's files.
         with self.tree_lock:
             shutil.copyfile(place.copy, place.learner)
-            return self.grade_place(place, checks)
+            try:
+                return self.grade_place(place, checks)
+            finally:
+                _place_references([exercise], self.class_practice)
 
     def grade_place(self, place, checks):
         name = place.name
@@ -189,7 +193,10 @@ class Grading:
     def run(self):
         results = {}
         tasks = [(s, f, e) for s, f in self.students for e in self.chosen]
-        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, min(len(tasks), self.args.jobs))) as pool:
+        # Without the sandbox the tree holds one file at a time: the
+        # submissions are graded one after the other, in order.
+        workers = max(1, min(len(tasks), self.args.jobs)) if self.sandboxed else 1
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
             futures = {pool.submit(self.grade_one, s, f, e): (s, e["name"]) for s, f, e in tasks}
             try:
                 for future in concurrent.futures.as_completed(futures):
