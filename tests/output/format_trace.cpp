@@ -12,6 +12,8 @@
 #include <sys/types.h>
 #include <wchar.h>
 
+#include <type_traits>
+
 namespace vesk_test {
 
 FormatTrace &format_trace()
@@ -76,6 +78,35 @@ std::string formatted(const std::string &directive, T value)
 }
 #pragma GCC diagnostic pop
 
+// An integer conversion formatted with its argument, of the type its
+// length modifier names: signed for d and i, unsigned for o, u, x and X.
+template <bool Signed>
+std::string integer(const std::string &directive, const std::string &length,
+                    va_list *args)
+{
+    if (length == "ll" || length == "q") {
+        using T = std::conditional_t<Signed, long long, unsigned long long>;
+        return formatted(directive, va_arg(*args, T));
+    }
+    if (length == "l") {
+        using T = std::conditional_t<Signed, long, unsigned long>;
+        return formatted(directive, va_arg(*args, T));
+    }
+    if (length == "j") {
+        using T = std::conditional_t<Signed, intmax_t, uintmax_t>;
+        return formatted(directive, va_arg(*args, T));
+    }
+    if (length == "z") {
+        using T = std::conditional_t<Signed, ssize_t, size_t>;
+        return formatted(directive, va_arg(*args, T));
+    }
+    if (length == "t") {
+        return formatted(directive, va_arg(*args, ptrdiff_t));
+    }
+    using T = std::conditional_t<Signed, int, unsigned int>;
+    return formatted(directive, va_arg(*args, T));
+}
+
 // Formats the conversion directive (from '%' to its letter, length modifier
 // included) with the next argument; false for a letter this does not know.
 bool convert(const std::string &directive, const std::string &length,
@@ -85,37 +116,13 @@ bool convert(const std::string &directive, const std::string &length,
     switch (letter) {
     case 'd':
     case 'i':
-        if (length == "ll" || length == "q") {
-            *out = formatted(directive, va_arg(*args, long long));
-        } else if (length == "l") {
-            *out = formatted(directive, va_arg(*args, long));
-        } else if (length == "j") {
-            *out = formatted(directive, va_arg(*args, intmax_t));
-        } else if (length == "z") {
-            *out = formatted(directive, va_arg(*args, ssize_t));
-        } else if (length == "t") {
-            *out = formatted(directive, va_arg(*args, ptrdiff_t));
-        } else {
-            *out = formatted(directive, va_arg(*args, int));
-        }
+        *out = integer<true>(directive, length, args);
         return true;
     case 'o':
     case 'u':
     case 'x':
     case 'X':
-        if (length == "ll" || length == "q") {
-            *out = formatted(directive, va_arg(*args, unsigned long long));
-        } else if (length == "l") {
-            *out = formatted(directive, va_arg(*args, unsigned long));
-        } else if (length == "j") {
-            *out = formatted(directive, va_arg(*args, uintmax_t));
-        } else if (length == "z") {
-            *out = formatted(directive, va_arg(*args, size_t));
-        } else if (length == "t") {
-            *out = formatted(directive, va_arg(*args, ptrdiff_t));
-        } else {
-            *out = formatted(directive, va_arg(*args, unsigned int));
-        }
+        *out = integer<false>(directive, length, args);
         return true;
     case 'c':
         *origin = ByteOrigin::FROM_TEXT;
