@@ -92,7 +92,10 @@ def build_tree(parser, path):
 
 def cache_value(build_dir, name):
     """The value of the entry name of build_dir's CMake cache, read by
-    scripts/lib/cache; None when the cache has no such entry."""
+    scripts/lib/cache; None when the cache has no such entry or the tree
+    is not configured yet."""
+    if not os.path.isfile(os.path.join(build_dir, "CMakeCache.txt")):
+        return None
     result = subprocess.run([os.path.join(ROOT, "scripts", "lib", "cache"), build_dir, name],
                             stdout=subprocess.PIPE, text=True)
     return result.stdout.rstrip("\n") if result.returncode == 0 else None
